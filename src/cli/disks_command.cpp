@@ -7,6 +7,7 @@
 #include "cli/command_texts.h"
 #include "cli/commands.h"
 #include "cli/shared_options.h"
+#include "cli/usage_errors.h"
 #include "cli/terminal.h"
 #include "cli/volume_choice.h"
 #include "disk/inventory.h"
@@ -15,14 +16,27 @@
 #include "platform/code_page_1251.h"
 
 namespace quenzar::cli {
+namespace {
+
+constexpr text::TextPair kNoDiskAnswered{
+    "salvage disks: не ответил ни один диск (%s); образ диска задается параметром --image ПУТЬ\n",
+    "salvage disks: no disk answered (%s); a disk image is given with --image PATH\n"};
+
+}  // namespace
 
 int runDisks(platform::DiskSystem& disks, const Arguments& args) {
     SharedOptions options;
-    options.language = languageOfEnvironment();
+    options.language = languageOfArguments(args);
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (readSharedOption(args, i, options, {}) != OptionRead::Taken) {
-            std::fprintf(stderr, "salvage disks: usage: salvage disks [--lang ru|en]\n");
-            return kExitUsage;
+        if (args[i] == "--help" || args[i] == "-h") {
+            std::fputs("usage: salvage disks [--lang ru|en]\n\nThe inventory screen: the disks, their partitions and drive letters.\n",
+                       stdout);
+            return kExitDone;
+        }
+        const OptionRead read = readSharedOption(args, i, options, {});
+        if (read == OptionRead::Refused) return usageError("disks", sharedOptionProblem(args, i, options.language), options.language);
+        if (read == OptionRead::NotShared) {
+            return usageError("disks", argumentProblem(args, i, {"--lang", "--help"}, options.language), options.language);
         }
     }
     const text::Language language = options.language;
@@ -30,6 +44,13 @@ int runDisks(platform::DiskSystem& disks, const Arguments& args) {
     disk::InventoryState state;
     state.language = language;
     disk::BuildDiskInventory(state, disks);
+    // A screen of empty disk lines tells nothing: with no disk the command says so instead.
+    bool present = false;
+    for (const disk::PhysicalDiskInfo& info : state.disks) present = present || info.isPresent();
+    if (!present) {
+        printIn(stderr, language, kNoDiskAnswered, disks.sourceKind().c_str());
+        return kExitFailed;
+    }
 
     // The models and serial numbers on the screen come from the disks themselves.
     std::fputs(terminalSafe(terminalText(disk::inventoryScreenText(state, language)), LineBreaks::Kept).c_str(), stdout);
@@ -46,14 +67,10 @@ int runDisks(platform::DiskSystem& disks, const Arguments& args) {
     // sectors, and how its volumes can be found.
     printUnreadableSectors(state, "salvage disks", "", language);
     bool unreadable = false;
-    bool present = false;
     for (const disk::PhysicalDiskInfo& info : state.disks) {
-        present = present || info.isPresent();
         unreadable = unreadable || (info.isPresent() && !info.unreadableSectors.empty());
     }
-    if (present) return unreadable ? kExitFailed : kExitDone;
-    std::fprintf(stderr, "salvage disks: no disk answered\n");
-    return kExitFailed;
+    return unreadable ? kExitFailed : kExitDone;
 }
 
 }  // namespace quenzar::cli

@@ -7,6 +7,7 @@
 #include "cli/number_arguments.h"
 #include "cli/shared_options.h"
 #include "cli/terminal.h"
+#include "cli/usage_errors.h"
 #include "disk/hide_disk.h"
 #include "disk/inventory.h"
 
@@ -29,30 +30,30 @@ int runDiskChange(platform::DiskSystem& disks, const Arguments& args, bool hide)
     const char* name = hide ? "hide" : "unhide";
     std::optional<char> diskNumber;
     bool confirmed = false;
-    bool languageRefused = false;
-    text::Language language = languageOfEnvironment();
+    // The language of the reasons a disk is refused for.
+    const text::Language language = languageOfArguments(args);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--yes") {
             confirmed = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::printf("usage: salvage %s DISK --yes [--lang ru|en]   (DISK is 0 to 7)\n", name);
+            return kExitDone;
         } else if (arg == "--lang") {
-            // The language of the reasons a disk is refused for.
-            const auto chosen = i + 1 < args.size() ? parseLanguage(args[++i]) : std::nullopt;
-            languageRefused = languageRefused || !chosen;
-            if (chosen) language = *chosen;
-        } else if (!diskNumber) {
+            if (i + 1 >= args.size() || !parseLanguage(args[i + 1])) {
+                return usageError(name, i + 1 >= args.size() ? missingValueProblem(arg, language)
+                                                             : badValueProblem(arg, args[i + 1], language),
+                                  language);
+            }
+            ++i;
+        } else if (!diskNumber && !arg.empty() && arg[0] != '-') {
             diskNumber = parseDiskNumber(arg);
-            if (!diskNumber) break;
+            if (!diskNumber) return usageError(name, badValueProblem("DISK", arg, language), language);
         } else {
-            diskNumber.reset();
-            break;
+            return usageError(name, argumentProblem(args, i, {"--yes", "--lang", "--help"}, language), language);
         }
     }
-    if (!diskNumber || languageRefused) {
-        std::fprintf(stderr, "salvage %s: usage: salvage %s DISK --yes [--lang ru|en]   (DISK is 0 to 7)\n", name,
-                     name);
-        return kExitUsage;
-    }
+    if (!diskNumber) return usageError(name, missingArgumentProblem("DISK", language), language);
 
     disk::InventoryState state;
     disk::BuildDiskInventory(state, disks);

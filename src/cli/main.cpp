@@ -8,12 +8,16 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "cli/command_texts.h"
 #include "cli/commands.h"
 #include "cli/number_arguments.h"
 #include "cli/shared_options.h"
 #include "cli/terminal.h"
+#include "cli/usage_errors.h"
+#include "quenzar_version.h"
 
 namespace {
 
@@ -72,6 +76,9 @@ constexpr const char* kUsage =
     "read is read before it counts as bad (0 to 99, default 1). A bad sector is not read again\n"
     "in the run, and a long bad area is jumped over and read back from its two ends.\n"
     "\n"
+    "salvage help COMMAND (or salvage COMMAND --help) shows a command's own help; salvage --version\n"
+    "its version.\n"
+    "\n"
     "exit codes:\n"
     "  0    done\n"
     "  1    done with errors (files or records that could not be read or written), or refused\n"
@@ -79,65 +86,122 @@ constexpr const char* kUsage =
     "  2    wrong usage\n"
     "  130  stopped by Ctrl+C (143: by a termination request); what was begun is removed\n";
 
+// The commands by their words, for the dispatch, for "help COMMAND" and for the nearest word to a
+// mistyped one.
+struct Command {
+    std::string_view word;
+    int (*run)(quenzar::platform::DiskSystem&, const quenzar::cli::Arguments&);
+};
+constexpr Command kCommands[] = {
+    {"probe", quenzar::cli::runProbe},     {"read", quenzar::cli::runRead},       {"disks", quenzar::cli::runDisks},
+    {"hide", quenzar::cli::runHide},       {"unhide", quenzar::cli::runUnhide},   {"vdisk", quenzar::cli::runVdisk},
+    {"scan", quenzar::cli::runScan},       {"analyze", quenzar::cli::runAnalyze}, {"restore", quenzar::cli::runRestore},
+    {"view", quenzar::cli::runView},       {"consult", quenzar::cli::runConsult}, {"order", quenzar::cli::runOrder},
+};
+
+const Command* findCommand(std::string_view word) {
+    for (const Command& command : kCommands) {
+        if (command.word == word) return &command;
+    }
+    return nullptr;
+}
+
+constexpr quenzar::text::TextPair kUnknownCommand{"неизвестная команда \"%s\"", "unknown command \"%s\""};
+constexpr quenzar::text::TextPair kMeantCommand{"; может быть, %s?", "; did you mean %s?"};
+constexpr quenzar::text::TextPair kMissingCommand{"не указана команда", "missing command"};
+constexpr quenzar::text::TextPair kTooManyImages{"можно подключить не более %d образов дисков",
+                                                 "at most %d disk images can be attached"};
+
+// The problem of an unknown command word, with the nearest command when one is near.
+std::string unknownCommandProblem(const std::string& word, quenzar::text::Language language) {
+    using namespace quenzar::cli;
+    std::vector<char> text(word.size() * 4 + 256);
+    std::snprintf(text.data(), text.size(), textIn(language, kUnknownCommand).c_str(), terminalSafe(word).c_str());
+    std::string problem = text.data();
+    const std::string_view near = nearestOption(
+        word, {"probe", "read", "disks", "hide", "unhide", "vdisk", "scan", "analyze", "restore", "view", "consult", "order"});
+    if (!near.empty()) {
+        std::snprintf(text.data(), text.size(), textIn(language, kMeantCommand).c_str(), std::string(near).c_str());
+        problem += text.data();
+    }
+    return problem;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace quenzar;
     std::vector<std::string> images;
     cli::Arguments rest;
-    // --help before the command word is the program's; after it, the command's own.
+    cli::Arguments languageArgs;  // a --lang given before the command word goes to the command
+    const text::Language language = cli::languageOfArguments(cli::Arguments(argv + 1, argv + argc));
+    // --help and --version before the command word are the program's; after it, the command's own.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--image") == 0 && i + 1 < argc) {
+        if (rest.empty() && std::strcmp(argv[i], "--image") == 0) {
+            if (i + 1 >= argc) return cli::usageError("", cli::missingValueProblem("--image", language), language);
             images.emplace_back(argv[++i]);
-        } else if (std::strcmp(argv[i], "--sector-size") == 0) {
+        } else if (rest.empty() && std::strcmp(argv[i], "--sector-size") == 0) {
             // The same size for every image, wherever it comes from (--image, QUENZAR_DISK_IMAGES,
             // the image argument of a command); the machine's devices report their own.
             const std::string given = i + 1 < argc ? argv[++i] : "";
             const auto bytesPerSector = cli::parseUnsigned(given);
             if (!bytesPerSector || !platform::isGivableSectorSize(*bytesPerSector)) {
-                cli::printIn(stderr, cli::languageOfEnvironment(), cli::texts::kSectorSizeUsage,
-                             cli::terminalSafe(given).c_str());
+                cli::printIn(stderr, language, cli::texts::kSectorSizeUsage, cli::terminalSafe(given).c_str());
                 return cli::kExitUsage;
             }
             platform::setGivenImageSectorSize(static_cast<std::uint32_t>(*bytesPerSector));
+        } else if (rest.empty() && std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc &&
+                   cli::parseLanguage(argv[i + 1])) {
+            languageArgs = {argv[i], argv[i + 1]};
+            ++i;
         } else if (rest.empty() && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)) {
             std::fputs(kUsage, stdout);
             return cli::kExitDone;
+        } else if (rest.empty() && (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0)) {
+            std::printf("salvage %s\n", QUENZAR_VERSION_TEXT);
+            return cli::kExitDone;
+        } else if (rest.empty() && argv[i][0] == '-' && argv[i][1] != '\0') {
+            return cli::usageError(
+                "", cli::unknownOptionProblem(argv[i], {"--image", "--sector-size", "--lang", "--help", "--version"}, language),
+                language);
         } else {
             rest.emplace_back(argv[i]);
         }
     }
-    if (rest.empty()) {
-        std::fputs(kUsage, stderr);
-        return cli::kExitUsage;
-    }
+    if (rest.empty()) return cli::usageError("", cli::textIn(language, kMissingCommand), language);
     if (images.size() > static_cast<std::size_t>(platform::kMaxDisks)) {
-        std::fprintf(stderr, "salvage: at most %d disk images can be attached\n", platform::kMaxDisks);
-        return cli::kExitUsage;
+        std::vector<char> text(256);
+        std::snprintf(text.data(), text.size(), cli::textIn(language, kTooManyImages).c_str(), platform::kMaxDisks);
+        return cli::usageError("", text.data(), language);
     }
 
+    // "help COMMAND" is "COMMAND --help"; "help" alone the program's own help.
+    if (rest.front() == "help") {
+        if (rest.size() == 1) {
+            std::fputs(kUsage, stdout);
+            return cli::kExitDone;
+        }
+        const Command* command = findCommand(rest[1]);
+        if (command == nullptr) return cli::usageError("", unknownCommandProblem(rest[1], language), language);
+        platform::ImageDiskSystem none({});
+        cli::Arguments helpArgs{"--help"};
+        helpArgs.insert(helpArgs.end(), languageArgs.begin(), languageArgs.end());
+        for (std::size_t i = 2; i + 1 < rest.size(); ++i) {
+            if (rest[i] == "--lang") helpArgs.insert(helpArgs.end(), {rest[i], rest[i + 1]});
+        }
+        return command->run(none, helpArgs);
+    }
+    const Command* command = findCommand(rest.front());
+    if (command == nullptr) return cli::usageError("", unknownCommandProblem(rest.front(), language), language);
+
     for (const std::string& image : images) {
-        if (!cli::isImageSource(image, "salvage", cli::languageOfEnvironment())) return cli::kExitFailed;
+        if (!cli::isImageSource(image, "salvage", language)) return cli::kExitFailed;
     }
 
     std::unique_ptr<platform::DiskSystem> disks =
         images.empty() ? platform::makeDiskSystemFromEnvironment()
                        : std::make_unique<platform::ImageDiskSystem>(images);
-
-    const std::string command = rest.front();
-    const cli::Arguments args(rest.begin() + 1, rest.end());
-    if (command == "probe") return cli::runProbe(*disks, args);
-    if (command == "read") return cli::runRead(*disks, args);
-    if (command == "disks") return cli::runDisks(*disks, args);
-    if (command == "hide") return cli::runHide(*disks, args);
-    if (command == "unhide") return cli::runUnhide(*disks, args);
-    if (command == "vdisk") return cli::runVdisk(*disks, args);
-    if (command == "scan") return cli::runScan(*disks, args);
-    if (command == "analyze") return cli::runAnalyze(*disks, args);
-    if (command == "restore") return cli::runRestore(*disks, args);
-    if (command == "view") return cli::runView(*disks, args);
-    if (command == "consult") return cli::runConsult(*disks, args);
-    if (command == "order") return cli::runOrder(*disks, args);
-    std::fprintf(stderr, "salvage: unknown command \"%s\"\n\n%s", cli::terminalSafe(command).c_str(), kUsage);
-    return cli::kExitUsage;
+    cli::Arguments args(rest.begin() + 1, rest.end());
+    args.insert(args.end(), languageArgs.begin(), languageArgs.end());
+    return command->run(*disks, args);
 }

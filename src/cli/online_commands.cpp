@@ -16,6 +16,7 @@
 #include "cli/http_transport.h"
 #include "cli/shared_options.h"
 #include "cli/terminal.h"
+#include "cli/usage_errors.h"
 #include "cli/volume_choice.h"
 #include "disk/inventory.h"
 #include "online/form_validation.h"
@@ -66,15 +67,16 @@ struct FormArguments {
 // Reads the arguments both commands take and those of `command`; an exit code when the command
 // ends there.
 std::optional<int> readFormArguments(const Arguments& args, bool order, FormArguments& form) {
-    form.shared.language = languageOfEnvironment();
+    form.shared.language = languageOfArguments(args);
+    const text::Language language = form.shared.language;
     const char* usage = order ? kOrderUsage : kConsultUsage;
-    bool usageError = false;
-    for (std::size_t i = 0; i < args.size() && !usageError; ++i) {
+    const char* command = order ? "order" : "consult";
+    for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
         if (const OptionRead shared = readSharedOption(args, i, form.shared, order ? kOrderOptions : SharedOptionSet{});
             shared != OptionRead::NotShared) {
-            usageError = shared == OptionRead::Refused;
+            if (shared == OptionRead::Refused) return usageError(command, sharedOptionProblem(args, i, language), language);
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(usage, stdout);
             return kExitDone;
@@ -95,13 +97,22 @@ std::optional<int> readFormArguments(const Arguments& args, bool order, FormArgu
             form.writeOnly = true;
         } else if (order && form.target.empty() && !arg.empty() && arg[0] != '-') {
             form.target = arg;
+        } else if (order) {
+            return usageError(command,
+                              argumentProblem(args, i,
+                                              {"--name", "--email", "--tariff", "--write-only", "--volume", "--boot",
+                                               "--mft", "--record", "--work-dir", "--lang", "--help"},
+                                              language),
+                              language);
         } else {
-            usageError = true;
+            return usageError(command,
+                              argumentProblem(args, i, {"--name", "--email", "--description", "--lang", "--help"}, language),
+                              language);
         }
     }
-    if (usageError || (order && (form.target.empty() || !targetFitsOptions(form.target, form.shared)))) {
-        std::fputs(usage, stderr);
-        return kExitUsage;
+    if (order && form.target.empty()) return usageError(command, missingArgumentProblem("LETTER | IMAGE", language), language);
+    if (order && !targetFitsOptions(form.target, form.shared)) {
+        return usageError(command, badValueProblem("LETTER | IMAGE", form.target, language), language);
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/usage_errors.h"
 #include "cli/terminal.h"
 #include "disk/sector_access.h"
 #include "platform/little_endian.h"
@@ -58,9 +59,14 @@ std::string sectorSizeReason(const platform::DeviceIdentity& identity) {
 }  // namespace
 
 int runProbe(platform::DiskSystem& disks, const Arguments& args) {
-    if (!args.empty()) {
-        std::fprintf(stderr, "salvage probe: takes no arguments\n");
-        return kExitUsage;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            std::fputs("usage: salvage probe\n\nWhat the disk layer sees on every disk: its sectors and their size (for an image,\n"
+                       "how the size was decided), the first sector and the sector mask.\n",
+                       stdout);
+            return kExitDone;
+        }
+        return usageError("probe", argumentProblem(args, i, {"--help"}, languageOfArguments(args)), languageOfArguments(args));
     }
     disk::SectorMaskTable masks;
     std::printf("Disks seen through %s:\n", disks.sourceKind().c_str());

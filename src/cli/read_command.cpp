@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/usage_errors.h"
+#include "cli/shared_options.h"
 #include "cli/number_arguments.h"
 #include "disk/sector_access.h"
 
@@ -16,6 +18,13 @@
 
 namespace quenzar::cli {
 namespace {
+
+constexpr const char* kReadUsage =
+    "usage: salvage read DISK LBA [COUNT] [--hex] [--no-unmask] [--retries N]\n"
+    "\n"
+    "COUNT sectors of the disk's size (512 or 4,096 bytes; default 1) from LBA to standard output, as\n"
+    "raw bytes or as a hex dump (--hex), unmasked by the sector-mask rule unless --no-unmask is given.\n"
+    "--retries N: how many more times a sector that does not read is read (0 to 99, default 1).\n";
 
 // Reads are done in pieces of this many bytes, so any length can be copied out.
 constexpr std::uint64_t kPieceBytes = 4u * 1024 * 1024;
@@ -45,32 +54,40 @@ int runRead(platform::DiskSystem& disks, const Arguments& args) {
     std::vector<std::string> positional;
     bool hex = false;
     disk::Unmask unmask = disk::Unmask::ByGapRule;
-    bool retriesRefused = false;
+    const text::Language language = languageOfArguments(args);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--hex") {
             hex = true;
         } else if (arg == "--no-unmask") {
             unmask = disk::Unmask::Never;
-        } else if (arg == "--retries") {
-            // How many more times a sector that does not read is read (0 to 99).
-            const auto retries = i + 1 < args.size() ? parseUnsigned(args[++i]) : std::nullopt;
-            if (!retries || *retries > static_cast<std::uint64_t>(disk::kMaxReadRetries)) {
-                retriesRefused = true;
-            } else {
-                disk::setReadRetries(static_cast<int>(*retries));
-            }
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kReadUsage, stdout);
+            return kExitDone;
+        } else if (arg == "--retries" || arg == "--lang") {
+            // How many more times a sector that does not read is read (0 to 99); the language
+            // of the messages.
+            SharedOptions ignored;
+            const OptionRead read = readSharedOption(args, i, ignored, {.retries = true});
+            if (read != OptionRead::Taken) return usageError("read", sharedOptionProblem(args, i, language), language);
+        } else if (!arg.empty() && arg[0] == '-' && arg.size() > 1) {
+            return usageError("read", argumentProblem(args, i, {"--hex", "--no-unmask", "--retries", "--lang", "--help"},
+                                                      language),
+                              language);
         } else {
             positional.push_back(arg);
         }
     }
-    const auto diskNumber = positional.size() >= 2 ? parseDiskNumber(positional[0]) : std::nullopt;
-    const auto lba = positional.size() >= 2 ? parseUnsigned(positional[1]) : std::nullopt;
-    const auto count = positional.size() >= 3 ? parseUnsigned(positional[2]) : std::optional<std::uint64_t>(1);
-    if (!diskNumber || !lba || !count || *count == 0 || positional.size() > 3 || retriesRefused) {
-        std::fprintf(stderr, "usage: salvage read DISK LBA [COUNT] [--hex] [--no-unmask] [--retries N]\n");
-        return kExitUsage;
+    if (positional.size() > 3) return usageError("read", extraArgumentProblem(positional[3], language), language);
+    if (positional.size() < 2) {
+        return usageError("read", missingArgumentProblem(positional.empty() ? "DISK LBA" : "LBA", language), language);
     }
+    const auto diskNumber = parseDiskNumber(positional[0]);
+    const auto lba = parseUnsigned(positional[1]);
+    const auto count = positional.size() >= 3 ? parseUnsigned(positional[2]) : std::optional<std::uint64_t>(1);
+    if (!diskNumber) return usageError("read", badValueProblem("DISK", positional[0], language), language);
+    if (!lba) return usageError("read", badValueProblem("LBA", positional[1], language), language);
+    if (!count || *count == 0) return usageError("read", badValueProblem("COUNT", positional[2], language), language);
     if (disks.diskPath(*diskNumber).empty()) {
         std::fprintf(stderr, "salvage read: there is no disk %c\n", *diskNumber);
         return kExitFailed;
@@ -78,10 +95,7 @@ int runRead(platform::DiskSystem& disks, const Arguments& args) {
     // LBA and COUNT count the disk's own sectors (512 or 4,096 bytes).
     const std::uint32_t sectorBytes = disks.sectorSize(*diskNumber);
     // An LBA whose byte offset does not fit 64 bits names no sector of any disk.
-    if (*lba >= UINT64_MAX / sectorBytes) {
-        std::fprintf(stderr, "usage: salvage read DISK LBA [COUNT] [--hex] [--no-unmask] [--retries N]\n");
-        return kExitUsage;
-    }
+    if (*lba >= UINT64_MAX / sectorBytes) return usageError("read", badValueProblem("LBA", positional[1], language), language);
 
 #ifdef _WIN32
     if (!hex) _setmode(_fileno(stdout), _O_BINARY);  // raw sectors must not get CR LF translation
@@ -100,8 +114,7 @@ int runRead(platform::DiskSystem& disks, const Arguments& args) {
     }
     // On a disk of unknown size, a range whose bytes pass 2^64 has no place at all.
     if (*count > UINT64_MAX / sectorBytes - *lba) {
-        std::fprintf(stderr, "usage: salvage read DISK LBA [COUNT] [--hex] [--no-unmask] [--retries N]\n");
-        return kExitUsage;
+        return usageError("read", badValueProblem("COUNT", positional[2], language), language);
     }
     disk::SectorMaskTable masks;
     disk::loadSectorMask(disks, masks, *diskNumber);

@@ -14,6 +14,7 @@
 #include "cli/progress.h"
 #include "cli/shared_options.h"
 #include "cli/terminal.h"
+#include "cli/usage_errors.h"
 #include "disk/inventory.h"
 #include "ntfs/file_time.h"
 #include "ntfs/lost_volumes.h"
@@ -89,6 +90,9 @@ void printCandidate(std::size_t number, const ntfs::VolumeCandidate& volume, tex
     }
 }
 
+constexpr text::TextPair kEmptyRange{"LBA после --to должен быть больше LBA после --from",
+                                    "the LBA after --to must be greater than the one after --from"};
+
 }  // namespace
 
 int runScan(platform::DiskSystem& disks, const Arguments& args) {
@@ -96,28 +100,32 @@ int runScan(platform::DiskSystem& disks, const Arguments& args) {
     std::optional<std::uint64_t> fromLba;
     std::optional<std::uint64_t> toLba;
     SharedOptions options;
-    options.language = languageOfEnvironment();
-    bool usageError = false;
-    for (std::size_t i = 0; i < args.size() && !usageError; ++i) {
+    options.language = languageOfArguments(args);
+    const text::Language language = options.language;
+    for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (const OptionRead shared = readSharedOption(args, i, options, {.retries = true});
             shared != OptionRead::NotShared) {
-            usageError = shared == OptionRead::Refused;
+            if (shared == OptionRead::Refused) return usageError("scan", sharedOptionProblem(args, i, language), language);
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kScanUsage, stdout);
+            return kExitDone;
         } else if ((arg == "--from" || arg == "--to") && i + 1 < args.size()) {
-            const std::optional<std::uint64_t> value = parseUnsigned(args[++i]);
-            usageError = !value;
+            const std::optional<std::uint64_t> value = parseUnsigned(args[i + 1]);
+            if (!value) return usageError("scan", badValueProblem(arg, args[i + 1], language), language);
             (arg == "--from" ? fromLba : toLba) = value;
+            ++i;
         } else if (!target && arg.rfind("--", 0) != 0) {
             target = arg;
         } else {
-            usageError = true;
+            return usageError("scan", argumentProblem(args, i, {"--from", "--to", "--retries", "--lang", "--help"}, language),
+                              language);
         }
     }
-    if (usageError || !target || (fromLba && toLba && *fromLba >= *toLba)) {
-        std::fputs(kScanUsage, stderr);
-        return kExitUsage;
+    if (!target) return usageError("scan", missingArgumentProblem("DISK | IMAGE", language), language);
+    if (fromLba && toLba && *fromLba >= *toLba) {
+        return usageError("scan", textIn(language, kEmptyRange), language);
     }
-    const text::Language language = options.language;
 
     // A disk number of the program's disks, or an image of its own.
     std::unique_ptr<platform::DiskSystem> image;

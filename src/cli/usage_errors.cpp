@@ -123,6 +123,21 @@ std::string argumentProblem(const Arguments& args, std::size_t i, std::initializ
     return extraArgumentProblem(arg, language);
 }
 
+std::string sharedOptionProblem(const Arguments& args, std::size_t i, text::Language language) {
+    const std::string& arg = args[i];
+    if (i + 1 >= args.size()) return missingValueProblem(arg, language);
+    const bool virtualStart = arg == "--boot" || arg == "--mft" || arg == "--record" || arg == "--record-lba";
+    if (virtualStart) {
+        // A well-formed LBA refused: another known sector was given before it.
+        for (std::size_t j = 0; j < i; ++j) {
+            if (args[j] == "--boot" || args[j] == "--mft" || args[j] == "--record" || args[j] == "--record-lba") {
+                return clashProblem(args[j], arg, language);
+            }
+        }
+    }
+    return badValueProblem(arg, args[i + 1], language);
+}
+
 int usageError(std::string_view command, const std::string& problem, text::Language language) {
     const std::string who = command.empty() ? std::string("salvage") : "salvage " + std::string(command);
     std::fprintf(stderr, "%s: %s\n", who.c_str(), problem.c_str());

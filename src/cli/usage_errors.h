@@ -34,6 +34,10 @@ std::string clashProblem(std::string_view first, std::string_view second, text::
 std::string argumentProblem(const Arguments& args, std::size_t i, std::initializer_list<std::string_view> known,
                             text::Language language);
 
+// Why readSharedOption refused args[i]: its value is missing or wrong, or a second of --boot,
+// --mft and --record was given.
+std::string sharedOptionProblem(const Arguments& args, std::size_t i, text::Language language);
+
 // Prints "salvage COMMAND: PROBLEM" and the line that points to "salvage COMMAND --help" (the
 // program's own help when the command is empty) on standard error; returns kExitUsage.
 int usageError(std::string_view command, const std::string& problem, text::Language language);

@@ -11,6 +11,7 @@
 #include "cli/command_texts.h"
 #include "cli/commands.h"
 #include "cli/terminal.h"
+#include "cli/usage_errors.h"
 #include "cli/number_arguments.h"
 #include "cli/shared_options.h"
 #include "disk/inventory.h"
@@ -38,25 +39,28 @@ std::string onOff(bool enabled, text::Language language) { return textIn(languag
 int runVdisk(platform::DiskSystem& disks, const Arguments& args) {
     std::optional<char> diskNumber;
     SharedOptions options;
-    options.language = languageOfEnvironment();
-    bool usageError = false;
-    for (std::size_t i = 0; i < args.size() && !usageError; ++i) {
+    options.language = languageOfArguments(args);
+    const text::Language language = options.language;
+    for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (const OptionRead shared = readSharedOption(args, i, options, {.virtualDisk = true});
             shared != OptionRead::NotShared) {
-            usageError = shared == OptionRead::Refused;
-        } else if (!diskNumber) {
+            if (shared == OptionRead::Refused) return usageError("vdisk", sharedOptionProblem(args, i, language), language);
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kVdiskUsage, stdout);
+            return kExitDone;
+        } else if (!diskNumber && !arg.empty() && arg[0] != '-') {
             diskNumber = parseDiskNumber(arg);
-            usageError = !diskNumber;
+            if (!diskNumber) return usageError("vdisk", badValueProblem("DISK", arg, language), language);
         } else {
-            usageError = true;
+            return usageError("vdisk", argumentProblem(args, i, {"--boot", "--mft", "--record", "--lang", "--help"}, language),
+                              language);
         }
     }
-    if (usageError || !diskNumber || !options.virtualStart) {
-        std::fputs(kVdiskUsage, stderr);
-        return kExitUsage;
+    if (!diskNumber) return usageError("vdisk", missingArgumentProblem("DISK", language), language);
+    if (!options.virtualStart) {
+        return usageError("vdisk", missingArgumentProblem("--boot LBA | --mft LBA | --record LBA", language), language);
     }
-    const text::Language language = options.language;
     const ntfs::VirtualDiskDialog dialog = options.virtualStart->dialog;
 
     disk::InventoryState inventory;

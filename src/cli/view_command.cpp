@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/terminal.h"
+#include "cli/usage_errors.h"
 #include "cli/number_arguments.h"
 #include "cli/shared_options.h"
 #include "disk/inventory.h"
@@ -226,10 +227,13 @@ struct ViewRequest {
 constexpr SharedOptionSet kViewOptions{.virtualDisk = true, .recordLbaOption = "--record-lba"};
 
 // Parses the arguments; nothing when they are wrong.
-std::optional<ViewRequest> parseRequest(const Arguments& args) {
+// The request the arguments make; nothing, with the problem named in `problem`, when they make
+// none. --help leaves `problem` empty.
+std::optional<ViewRequest> parseRequest(const Arguments& args, std::string& problem) {
     ViewRequest request;
     SharedOptions options;
-    options.language = languageOfEnvironment();
+    options.language = languageOfArguments(args);
+    const text::Language language = options.language;
     bool haveDisk = false;
     bool havePresentation = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -237,29 +241,51 @@ std::optional<ViewRequest> parseRequest(const Arguments& args) {
         const bool hasValue = i + 1 < args.size();
         if (const OptionRead shared = readSharedOption(args, i, options, kViewOptions);
             shared != OptionRead::NotShared) {
-            if (shared == OptionRead::Refused) return std::nullopt;
+            if (shared == OptionRead::Refused) {
+                problem = sharedOptionProblem(args, i, language);
+                return std::nullopt;
+            }
+        } else if (arg == "--help" || arg == "-h") {
+            return std::nullopt;
         } else if (arg == "--record" && hasValue && !request.recordNumber) {
             const std::string& number = args[++i];
-            if (!parseUnsigned(number)) return std::nullopt;
+            if (!parseUnsigned(number)) {
+                problem = badValueProblem(arg, number, language);
+                return std::nullopt;
+            }
             request.recordNumber = number;
         } else if (arg == "--as" && hasValue && !havePresentation) {
             const auto presentation = parsePresentation(args[++i]);
-            if (!presentation) return std::nullopt;
+            if (!presentation) {
+                problem = badValueProblem(arg, args[i], language);
+                return std::nullopt;
+            }
             request.presentation = *presentation;
             havePresentation = true;
-        } else if (!haveDisk) {
+        } else if (!haveDisk && !arg.empty() && arg[0] != '-') {
             const auto disk = parseDiskNumber(arg);
-            if (!disk) return std::nullopt;
+            if (!disk) {
+                problem = badValueProblem("DISK", arg, language);
+                return std::nullopt;
+            }
             request.diskNumber = *disk;
             haveDisk = true;
-        } else if (!request.lba) {
+        } else if (!request.lba && !arg.empty() && arg[0] != '-') {
             request.lba = parseUnsigned(arg);
-            if (!request.lba) return std::nullopt;
+            if (!request.lba) {
+                problem = badValueProblem("LBA", arg, language);
+                return std::nullopt;
+            }
         } else {
+            problem = argumentProblem(args, i, {"--as", "--record", "--boot", "--mft", "--record-lba", "--lang", "--help"},
+                                      language);
             return std::nullopt;
         }
     }
-    if (!haveDisk) return std::nullopt;
+    if (!haveDisk) {
+        problem = missingArgumentProblem("DISK", language);
+        return std::nullopt;
+    }
     request.language = options.language;
     if (options.virtualStart) {
         request.dialog = options.virtualStart->dialog;
@@ -268,7 +294,14 @@ std::optional<ViewRequest> parseRequest(const Arguments& args) {
     // Either a sector by its LBA, or a record by its number on a virtual disk.
     const bool sectorView = request.lba && !request.dialog && !request.recordNumber;
     const bool recordView = !request.lba && request.dialog && request.recordNumber && !havePresentation;
-    if (!sectorView && !recordView) return std::nullopt;
+    if (!sectorView && !recordView) {
+        problem = !request.lba && !request.dialog   ? missingArgumentProblem("LBA", language)
+                  : request.lba && request.dialog   ? clashProblem("LBA", "--boot | --mft | --record-lba", language)
+                  : request.lba                     ? clashProblem("LBA", "--record", language)
+                  : !request.recordNumber           ? missingArgumentProblem("--record N", language)
+                                                    : clashProblem("--as", "--record", language);
+        return std::nullopt;
+    }
     return request;
 }
 
@@ -382,11 +415,13 @@ int viewSector(platform::DiskSystem& disks, const disk::InventoryState& inventor
 }  // namespace
 
 int runView(platform::DiskSystem& disks, const Arguments& args) {
-    const std::optional<ViewRequest> request = parseRequest(args);
-    if (!request) {
-        std::fputs(kViewUsage, stderr);
-        return kExitUsage;
+    std::string problem;
+    const std::optional<ViewRequest> request = parseRequest(args, problem);
+    if (!request && problem.empty()) {
+        std::fputs(kViewUsage, stdout);
+        return kExitDone;
     }
+    if (!request) return usageError("view", problem, languageOfArguments(args));
     disk::InventoryState inventory;
     inventory.language = request->language;
     disk::BuildDiskInventory(inventory, disks);

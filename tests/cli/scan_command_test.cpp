@@ -81,7 +81,8 @@ TEST(ScanCommand, UsageErrors) {
         int exitCode = -1;
         const std::string out = ts::runSalvage(arguments, &exitCode);
         EXPECT_EQ(exitCode, 2) << arguments;
-        EXPECT_NE(out.find("usage: salvage scan"), std::string::npos) << arguments;
+        EXPECT_NE(out.find("salvage scan: "), std::string::npos) << arguments;
+        EXPECT_NE(out.find("See salvage scan --help\n"), std::string::npos) << arguments;
     }
 }
 

@@ -92,7 +92,8 @@ TEST_F(ViewCommand, WrongUsageIsRefused) {
         int exitCode = -1;
         const std::string out = salvage(image, arguments, &exitCode);
         EXPECT_EQ(exitCode, 2) << out;
-        EXPECT_TRUE(contains(out, "usage: salvage view")) << out;
+        EXPECT_TRUE(contains(out, "salvage view: ")) << out;
+        EXPECT_TRUE(contains(out, "See salvage view --help\n")) << out;
     }
 }
 
