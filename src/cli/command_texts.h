@@ -33,6 +33,27 @@ inline constexpr TextPair kNoSuchSource{"%s: %s: нет такого файла 
 inline constexpr TextPair kNotADisk{"%s: %s: не файл образа диска и не устройство диска; из него ничего не читается\n",
                                     "%s: %s: neither a disk image file nor a disk device; nothing is read from it\n"};
 inline constexpr TextPair kNoVolumeNumber{"%s: %s: нет тома NTFS с номером %d\n", "%s: %s: no NTFS volume number %d\n"};
+// What an image holds where no NTFS volume of the asked number is.
+inline constexpr TextPair kNtfsVolumeCount{"%s: %s: томов NTFS в нем %d (--volume от 1 до %d)\n",
+                                           "%s: %s: it holds %d NTFS volume(s) (--volume 1 to %d)\n"};
+inline constexpr TextPair kFoundInstead{"%s: %s: вместо NTFS в нем найдено: %s\n",
+                                        "%s: %s: instead of NTFS it holds: %s\n"};
+inline constexpr TextPair kFatAtLba{"том %s с LBA %llu", "a %s volume at LBA %llu"};
+inline constexpr TextPair kOtherAtLba{"раздел другой файловой системы с LBA %llu",
+                                      "a partition of another file system at LBA %llu"};
+inline constexpr TextPair kTooShortForDisk{"%s: %s: в нем %llu байт, меньше одного сектора: это не образ диска\n",
+                                           "%s: %s: it holds %llu bytes, less than one sector: not a disk image\n"};
+inline constexpr TextPair kTextNotDisk{"%s: %s: это текстовый файл, а не образ диска\n",
+                                       "%s: %s: this is a text file, not a disk image\n"};
+inline constexpr TextPair kFirstSectorEmpty{
+    "%s: %s: сектор LBA 0 пуст (одни нули), таблицы разделов нет; salvage scan %s найдет тома NTFS и без нее\n",
+    "%s: %s: LBA 0 is empty (all zeros), there is no partition table; salvage scan %s finds NTFS volumes without "
+    "it\n"};
+inline constexpr TextPair kNoPartitionTable{
+    "%s: %s: в секторе LBA 0 нет ни таблицы разделов, ни загрузочного сектора NTFS или FAT; salvage scan %s найдет "
+    "тома NTFS и без них\n",
+    "%s: %s: LBA 0 holds neither a partition table nor an NTFS or FAT boot sector; salvage scan %s finds NTFS "
+    "volumes without them\n"};
 inline constexpr TextPair kDiskUnreadable{"%s: диск %c не читается\n", "%s: disk %c cannot be read\n"};
 // Sectors the partition discovery of a disk could not read, and how to find its volumes anyway.
 inline constexpr TextPair kSectorsUnreadable{

@@ -56,6 +56,10 @@ constexpr TextPair kInTable{"  таблица разделов           опи�
                             "  partition table            describes it (entry %d)\n"};
 constexpr TextPair kNotInTable{"  таблица разделов           не описывает его\n",
                                "  partition table            does not describe it\n"};
+constexpr TextPair kAnalyzeCommand{"  анализ                     salvage analyze %s %s\n",
+                                   "  analyse                    salvage analyze %s %s\n"};
+constexpr TextPair kRestoreCommand{"  восстановление             salvage restore %s %s --to ПАПКА --all\n",
+                                   "  restore                    salvage restore %s %s --to FOLDER --all\n"};
 constexpr TextPair kNoDisk{"%s: диск %s не читается\n", "%s: disk %s cannot be read\n"};
 
 std::string timeText(std::uint64_t fileTime) {
@@ -64,7 +68,24 @@ std::string timeText(std::uint64_t fileTime) {
     return std::string(text, sizeof text);
 }
 
-void printCandidate(std::size_t number, const ntfs::VolumeCandidate& volume, text::Language language) {
+// The disk argument as a shell takes it back: a disk number as it is, an image's path in single
+// quotes (a quote inside it closed, escaped and opened again).
+std::string shellWord(const std::string& target) {
+    if (parseDiskNumber(target)) return target;
+    std::string word = "'";
+    for (const char c : terminalSafe(target)) {
+        if (c == '\'') {
+            word += "'\\''";
+        } else {
+            word += c;
+        }
+    }
+    word += '\'';
+    return word;
+}
+
+void printCandidate(std::size_t number, const ntfs::VolumeCandidate& volume, const std::string& target,
+                    text::Language language) {
     const auto lba = [](std::uint64_t value) { return static_cast<unsigned long long>(value); };
     printIn(stdout, language, kCandidate, number, lba(volume.startLba), volume.sectorsPerCluster, lba(volume.mftCluster));
     if (volume.sectorCount != 0) printIn(stdout, language, kSectorCount, lba(volume.sectorCount));
@@ -83,6 +104,16 @@ void printCandidate(std::size_t number, const ntfs::VolumeCandidate& volume, tex
     if (volume.feedsRecord) std::printf(" --record %llu", lba(*volume.feedsRecord));
     if (!volume.feedsBoot && !volume.feedsMft && !volume.feedsRecord) printIn(stdout, language, kFeedsNone);
     std::fputs("\n", stdout);
+    // The whole commands that give the volume back, with the first of its starting points.
+    const std::string start = volume.feedsBoot  ? "--boot " + std::to_string(*volume.feedsBoot)
+                              : volume.feedsMft ? "--mft " + std::to_string(*volume.feedsMft)
+                              : volume.feedsRecord ? "--record " + std::to_string(*volume.feedsRecord)
+                                                   : std::string();
+    if (!start.empty()) {
+        const std::string disk = shellWord(target);
+        printIn(stdout, language, kAnalyzeCommand, disk.c_str(), start.c_str());
+        printIn(stdout, language, kRestoreCommand, disk.c_str(), start.c_str());
+    }
     if (volume.partitionNumber != 0) {
         printIn(stdout, language, kInTable, volume.partitionNumber);
     } else {
@@ -162,7 +193,7 @@ int runScan(platform::DiskSystem& disks, const Arguments& args) {
     if (report.stopped) printIn(stdout, language, kStopped);
     printIn(stdout, language, kTraces, count(report.bootSectorsFound), count(report.mftRecordsFound));
     if (report.candidates.empty()) printIn(stdout, language, kNothing);
-    for (std::size_t i = 0; i < report.candidates.size(); ++i) printCandidate(i + 1, report.candidates[i], language);
+    for (std::size_t i = 0; i < report.candidates.size(); ++i) printCandidate(i + 1, report.candidates[i], *target, language);
     if (report.stopped) return stoppedExitCode();
     return report.candidates.empty() || report.unreadableSectors != 0 ? kExitFailed : kExitDone;
 }

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/command_texts.h"
 #include "cli/number_arguments.h"
@@ -47,6 +49,85 @@ std::optional<recovery::VirtualDiskVolume> modelVirtualDisk(platform::DiskSystem
     volume.sectorBytes = params.bytesPerSector;
     volume.recordBytes = params.recordBytes;
     return volume;
+}
+
+// What LBA 0 of a disk that shows no partition holds, for the message that says why no volume
+// was found there.
+enum class FirstSector { Unread, TooShort, Text, Empty, NoTable, Other };
+
+FirstSector firstSectorOf(platform::DiskSystem& disks, char diskNumber, std::uint64_t& byteSize) {
+    const std::unique_ptr<platform::SectorDevice> device = disks.openDisk(diskNumber, platform::AccessMode::ReadOnly);
+    if (device == nullptr) return FirstSector::Unread;
+    byteSize = device->byteSize();
+    std::vector<std::uint8_t> bytes(512, 0);
+    const platform::TransferResult read = device->readAt(0, bytes);
+    if (read.byteCount < bytes.size()) return byteSize != 0 && byteSize < bytes.size() ? FirstSector::TooShort : FirstSector::Unread;
+    bool zeros = true, text = true;
+    for (const std::uint8_t byte : bytes) {
+        zeros = zeros && byte == 0;
+        // Letters of any 8-bit or UTF-8 text, its blanks, tabs and line ends; no control byte.
+        text = text && (byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r') && byte != 0x7F;
+    }
+    if (zeros) return FirstSector::Empty;
+    if (text) return FirstSector::Text;
+    return bytes[510] == 0x55 && bytes[511] == 0xAA ? FirstSector::Other : FirstSector::NoTable;
+}
+
+// Says on standard error what the image holds where no NTFS volume of the asked number is: how
+// many NTFS volumes it has, the partitions of other file systems, or what its first sector shows
+// (text, zeros, no partition table), with the scan that finds volumes whose table is gone. False
+// when the file is no disk image at all (text, shorter than a sector): nothing more is to be said.
+bool printWhatIsThere(platform::DiskSystem& disks, const disk::InventoryState& inventory, const std::string& who,
+                      const std::string& target, text::Language language) {
+    const disk::PhysicalDiskInfo& info = inventory.disk('0');
+    const std::string name = terminalSafe(target);
+    int ntfsVolumes = 0;
+    std::string others;
+    for (int i = 0; i < info.partitionCount(); ++i) {
+        const disk::PartitionEntry& partition = info.partitions[static_cast<std::size_t>(i)];
+        const std::string tag(partition.fileSystemTag.begin(), partition.fileSystemTag.end());
+        if (tag == "NTFS") {
+            ++ntfsVolumes;
+            continue;
+        }
+        const bool fat32 = tag == "FAT3" || tag == "T-32", fat16 = tag == "FAT1" || tag == "T-16";
+        char item[160];
+        const auto lba = static_cast<unsigned long long>(partition.firstSector());
+        if (fat32 || fat16) {
+            std::snprintf(item, sizeof item, textIn(language, texts::kFatAtLba).c_str(), fat32 ? "FAT-32" : "FAT-16", lba);
+        } else {
+            std::snprintf(item, sizeof item, textIn(language, texts::kOtherAtLba).c_str(), lba);
+        }
+        others += (others.empty() ? "" : ", ") + std::string(item);
+    }
+    if (ntfsVolumes != 0) {
+        printIn(stderr, language, texts::kNtfsVolumeCount, who.c_str(), name.c_str(), ntfsVolumes, ntfsVolumes);
+        return true;
+    }
+    if (!others.empty()) {
+        printIn(stderr, language, texts::kFoundInstead, who.c_str(), name.c_str(), others.c_str());
+        return true;
+    }
+    std::string quoted = "'";  // appended: GCC 12 at -O3 takes "'" + std::string for an overlap
+    quoted += name;
+    quoted += '\'';
+    std::uint64_t byteSize = 0;
+    switch (firstSectorOf(disks, '0', byteSize)) {
+        case FirstSector::Unread: return true;  // the unreadable sectors are named apart
+        case FirstSector::TooShort:
+            printIn(stderr, language, texts::kTooShortForDisk, who.c_str(), name.c_str(),
+                    static_cast<unsigned long long>(byteSize));
+            return false;
+        case FirstSector::Text: printIn(stderr, language, texts::kTextNotDisk, who.c_str(), name.c_str()); return false;
+        case FirstSector::Empty:
+            printIn(stderr, language, texts::kFirstSectorEmpty, who.c_str(), name.c_str(), quoted.c_str());
+            return true;
+        case FirstSector::NoTable:
+        case FirstSector::Other:
+            printIn(stderr, language, texts::kNoPartitionTable, who.c_str(), name.c_str(), quoted.c_str());
+            return true;
+    }
+    return true;
 }
 
 }  // namespace
@@ -114,6 +195,9 @@ bool chooseVolume(platform::DiskSystem& disks, const std::string& target, const 
     if (volume.letter == 0) {
         printIn(stderr, options.language, texts::kNoVolumeNumber, who.c_str(), terminalSafe(target).c_str(),
                 options.volumeNumber);
+        if (volume.source.image && !printWhatIsThere(volume.disks(), volume.inventory, who, target, options.language)) {
+            return false;
+        }
         std::string quoted = "'";  // appended: GCC 12 at -O3 takes "'" + std::string for an overlap
         quoted += terminalSafe(target);
         quoted += '\'';

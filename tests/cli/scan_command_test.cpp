@@ -38,10 +38,14 @@ TEST(ScanCommand, NamedStartingPointsAnalyseTheVolumesOfAWipedTable) {
               std::string::npos)
         << out;
     // Every starting point named gives the volume to the analysis.
+    const std::regex pointLine(R"(starting points( +--\S+ \d+)+)");
     const std::regex point(R"(--(boot|mft|record) (\d+))");
     std::vector<std::string> points;
-    for (auto m = std::sregex_iterator(out.begin(), out.end(), point); m != std::sregex_iterator(); ++m) {
-        points.push_back(m->str());
+    for (auto line = std::sregex_iterator(out.begin(), out.end(), pointLine); line != std::sregex_iterator(); ++line) {
+        const std::string text = line->str();
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), point); m != std::sregex_iterator(); ++m) {
+            points.push_back(m->str());
+        }
     }
     ASSERT_EQ(points.size(), 6u) << out;
     for (const ts::PartitionFacts* volume : {image.partition(0), image.partition(2)}) {
@@ -56,6 +60,21 @@ TEST(ScanCommand, NamedStartingPointsAnalyseTheVolumesOfAWipedTable) {
         EXPECT_EQ(exitCode, 0) << analysed;
     }
     EXPECT_NE(out.find("partition table            does not describe it"), std::string::npos) << out;
+    // The whole commands it prints run as they stand, from a shell.
+    const std::regex commandLine(R"(\n  (analyse|restore) +salvage ([^\n]*))");
+    int commands = 0;
+    for (auto m = std::sregex_iterator(out.begin(), out.end(), commandLine); m != std::sregex_iterator(); ++m) {
+        std::string command = (*m)[2].str();
+        SCOPED_TRACE(command);
+        if ((*m)[1] == "restore") {
+            command.replace(command.find("FOLDER"), 6, "'" + folder.file("restored") + "'");
+        }
+        ++commands;
+        const std::string ran =
+            ts::runSalvage(command + " --lang en --work-dir '" + folder.path().string() + "'", &exitCode);
+        EXPECT_EQ(exitCode, 0) << ran;
+    }
+    EXPECT_EQ(commands, 4) << out;
 }
 
 TEST(ScanCommand, CtrlCEndsALongScanWithWhatWasRead) {
