@@ -18,6 +18,7 @@
 #include "cli/terminal.h"
 #include "cli/usage_errors.h"
 #include "cli/volume_choice.h"
+#include "cli/work_folder.h"
 #include "disk/inventory.h"
 #include "online/form_validation.h"
 #include "online/http_request.h"
@@ -50,7 +51,9 @@ constexpr const char* kOrderUsage =
     "  --volume N          the N-th NTFS volume of IMAGE (1 = the first, the default)\n"
     "  --boot LBA, --mft LBA, --record LBA\n"
     "                      a virtual disk on DISK (0..7) or IMAGE, as in salvage analyze\n"
-    "  --work-dir DIR      where QuenzarSalvage.bin and the work file go (default: the current folder)\n"
+    "  --work-dir DIR      where QuenzarSalvage.bin goes (default: the current folder), and the\n"
+    "                      analysis' work file while it runs (default: a folder of its own in the\n"
+    "                      system's temporary folder); it is made when missing\n"
     "  --lang ru|en        the language of the messages and of the tariff row\n";
 
 constexpr SharedOptionSet kOrderOptions{.volume = true, .virtualDisk = true};
@@ -236,8 +239,13 @@ int runOrder(platform::DiskSystem& disks, const Arguments& args) {
     filter.allExtensions = 1;
     recovery::GenerationState generations;
     recovery::AnalysisProgress progress;
-    recovery::AnalysisContext context{filter, generations, progress, form.workFolder};
+    // The analysis' work file lives in a work folder of its own and is gone when it ends; the order
+    // file is the result and goes where --work-dir says, else into the current folder.
+    const std::optional<WorkFolder> work = WorkFolder::open(form.workFolder, "order", language);
+    if (!work) return kExitFailed;
+    recovery::AnalysisContext context{filter, generations, progress, work->path()};
     const recovery::AnalysisResult analysis = analyseShowingProgress(volume, context, language);
+    recovery::removeWorkFile(analysis);
     if (analysis.outcome == recovery::AnalysisOutcome::Stopped) {
         printIn(stderr, language, texts::kAnalysisStopped);
         return stoppedExitCode();
