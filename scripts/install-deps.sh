@@ -20,6 +20,7 @@ test_packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix   # the Windows programs
   wine wine64 fonts-wine xvfb fonts-liberation locales # running them under Wine on a virtual screen
   imagemagick                                         # screenshots of the Windows program
+  groff-base                                          # the manual page checked as it formats
 )
 case "$group" in
   demo) wanted=("${demo_packages[@]}") ;;
