@@ -22,7 +22,7 @@ echo "== The disk inventory: partitions, file systems and the drive letters they
 build/linux/src/salvage --image "$image" disks --lang en | grep -v "^ *$"  # empty disk slots left out
 echo
 echo "== The recovered folder tree of its first NTFS volume: every file, deleted and lost ones marked"
-build/linux/src/salvage analyze "$image" --all-files --deleted --lang en --work-dir "$demo_dir"
+build/linux/src/salvage analyze "$image" --lang en
 echo
 echo "== A test restore of its deleted files into $demo_dir/restored (small files in one fragment)"
 rm -rf "$demo_dir/restored"

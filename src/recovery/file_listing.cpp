@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ntfs/attribute_header.h"
+#include "ntfs/data_runs.h"
 #include "platform/code_page_1251.h"
 #include "platform/little_endian.h"
 #include "recovery/directory_tree.h"
@@ -29,6 +31,93 @@ void civilFromDays(std::int64_t days, int& year, unsigned& month, unsigned& day)
     day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
     month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
     year = static_cast<int>(static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+// Offsets inside the content of $STANDARD_INFORMATION and $FILE_NAME.
+constexpr std::size_t kStandardFlagsAt = 0x20;
+constexpr std::size_t kStandardOwnerAt = 0x30;
+constexpr std::size_t kFileNameTimesAt = 0x08;  // created, modified, MFT modified, accessed
+constexpr std::size_t kFileNameLengthAt = 0x40;
+constexpr std::size_t kFileNameCharsAt = 0x42;
+constexpr std::size_t kAttributeIdAt = 0x0E;
+constexpr std::uint32_t kStandardInformationType = 0x10;
+
+// The content of a resident attribute, checked to lie inside the attribute; empty otherwise.
+std::span<const std::uint8_t> residentContent(std::span<const std::uint8_t> record, std::size_t offset,
+                                              const ntfs::AttributeHeader& header) {
+    if (header.nonResident || header.length < ntfs::kResidentHeaderBytes) return {};
+    const ntfs::ResidentContent content = ntfs::readResidentContent(&record[offset]);
+    if (content.offset > header.length || content.byteCount > header.length - content.offset) return {};
+    return record.subspan(offset + content.offset, content.byteCount);
+}
+
+// The attribute's name in UTF-16, empty when it has none or it does not lie inside the attribute.
+std::u16string attributeName(std::span<const std::uint8_t> record, std::size_t offset,
+                             const ntfs::AttributeHeader& header) {
+    std::u16string name;
+    const std::size_t bytes = std::size_t{header.nameChars} * 2;
+    if (header.nameOffset > header.length || bytes > header.length - header.nameOffset) return name;
+    for (std::size_t i = 0; i < header.nameChars; ++i) {
+        name += static_cast<char16_t>(platform::le16(&record[offset + header.nameOffset + 2 * i]));
+    }
+    return name;
+}
+
+// What the body file and the JSON lines need beyond the decoder's facts, read from the record's
+// attributes as decodeFileRecord leaves them (update sequence undone). `name` is the name the file
+// is listed under: its $FILE_NAME is the one of that name (a file with a DOS name has two).
+void readAttributes(std::span<const std::uint8_t> record, const std::u16string& name, bool folder, ListedFile& file) {
+    ntfs::forEachAttribute(record, [&](std::size_t offset, const ntfs::AttributeHeader& header) {
+        const std::uint16_t id = platform::le16(&record[offset + kAttributeIdAt]);
+        const std::span<const std::uint8_t> content = residentContent(record, offset, header);
+        if (header.type == kStandardInformationType) {
+            if (content.size() >= kStandardFlagsAt + 4) file.fileAttributes = platform::le32(&content[kStandardFlagsAt]);
+            if (content.size() >= kStandardOwnerAt + 4) file.ownerId = platform::le32(&content[kStandardOwnerAt]);
+        } else if (header.type == kFileNameType && !file.fileName && content.size() >= kFileNameCharsAt) {
+            const std::size_t chars = content[kFileNameLengthAt];
+            if (kFileNameCharsAt + 2 * chars > content.size() || chars != name.size()) return true;
+            for (std::size_t i = 0; i < chars; ++i) {
+                if (platform::le16(&content[kFileNameCharsAt + 2 * i]) != name[i]) return true;
+            }
+            ListedFileName fileName;
+            fileName.created = platform::le64(&content[kFileNameTimesAt]);
+            fileName.modified = platform::le64(&content[kFileNameTimesAt + 8]);
+            fileName.mftModified = platform::le64(&content[kFileNameTimesAt + 16]);
+            fileName.accessed = platform::le64(&content[kFileNameTimesAt + 24]);
+            fileName.attributeId = id;
+            fileName.valueBytes = static_cast<std::uint32_t>(content.size());
+            file.fileName = fileName;
+        } else if (header.type == kIndexRootType && folder && file.contentType == 0 &&
+                   attributeName(record, offset, header) == u"$I30") {
+            file.contentType = kIndexRootType;
+            file.contentId = id;
+            file.contentBytes = content.size();
+        } else if (header.type == kDataType && header.nameChars == 0) {
+            if (!folder && file.contentType == 0) {
+                file.contentType = kDataType;
+                file.contentId = id;
+            }
+        } else if (header.type == kDataType) {
+            ListedStream stream;
+            stream.name = platform::utf16ToUtf8(attributeName(record, offset, header));
+            stream.attributeId = id;
+            if (!header.nonResident) {
+                stream.size = content.size();
+            } else if (header.length >= ntfs::kNonResidentHeaderBytes) {
+                const ntfs::NonResidentSizes sizes = ntfs::readNonResidentSizes(&record[offset]);
+                // A later part of a stream that other records begin is not a stream of its own.
+                if (sizes.firstVcn != 0) return true;
+                stream.size = sizes.realSize;
+                if (sizes.runListOffset < header.length) {
+                    ntfs::decodeRunList(record.first(offset + header.length), offset + sizes.runListOffset, stream.runs);
+                }
+            } else {
+                return true;
+            }
+            file.streams.push_back(std::move(stream));
+        }
+        return true;
+    });
 }
 
 }  // namespace
@@ -83,6 +172,7 @@ bool listFiles(const RestoreSource& source, const std::vector<FileTableEntry>& t
             file.mftModified = info.mftModified;
             file.accessed = info.accessed;
             name = recordName(buffer, info);
+            readAttributes(buffer, name, entry.isFolder(), file);
             if (info.nonResident) {
                 for (std::size_t r = 0; r < ntfs::kRunListMaxFragments && info.runs[r].clusterCount != 0; ++r) {
                     file.runs.push_back(info.runs[r]);

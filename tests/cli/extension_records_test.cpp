@@ -63,7 +63,7 @@ void expectEveryReaderGathers(const std::string& format) {
 
     const std::string work = " --work-dir '" + folder.path().string() + "'";
     int exitCode = -1;
-    const std::string json = runSalvage("analyze " + img + " --all-files --deleted --json" + work, &exitCode);
+    const std::string json = runSalvage("analyze " + img + " --json" + work, &exitCode);
     EXPECT_EQ(exitCode, 0) << json;
     EXPECT_NE(json.find("{\"record\":" + record + ",\"sequence\":1,\"parent\":"), std::string::npos) << json;
     EXPECT_NE(json.find("\"size\":4,\"created\":\"20"), std::string::npos) << json;

@@ -59,7 +59,7 @@ Listed listedByManifest(const ImageFacts& image) {
 }
 
 Listed listedByAnalysis(const std::string& source, const std::string& choice, int* exitCode) {
-    const std::string out = runSalvage("analyze '" + source + "' " + choice + " --all-files --with-system --deleted --json 2>&1",
+    const std::string out = runSalvage("analyze '" + source + "' " + choice + " --json 2>&1",
                                        exitCode);
     Listed listed;
     std::size_t start = 0;

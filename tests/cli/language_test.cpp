@@ -48,13 +48,13 @@ TEST(CommandLanguage, RussianAnalysisAndRestoreHaveNoEnglishLine) {
     int exitCode = -1;
 
     // The statistics, the progress and the stages: every line is Russian.
-    const std::string statistics = ts::runSalvage("analyze '" + image + "' --all-files --deleted --no-tree" + work, &exitCode);
+    const std::string statistics = ts::runSalvage("analyze '" + image + "' --no-tree" + work, &exitCode);
     EXPECT_EQ(exitCode, 0) << statistics;
     for (const std::string& line : linesOf(statistics)) EXPECT_TRUE(hasCyrillic(line)) << line;
 
     // In the tree only the names from the disk may be Latin: the top items, the root folder and
     // the marks are Russian.
-    const std::string tree = ts::runSalvage("analyze '" + image + "' --all-files --deleted" + work, &exitCode);
+    const std::string tree = ts::runSalvage("analyze '" + image + "'" + work, &exitCode);
     EXPECT_EQ(exitCode, 0) << tree;
     for (const char8_t* russian : {u8"\nОбласть 0\n", u8"\n  КОРНЕВАЯ ПАПКА/\n", u8"  [удален]\n", u8"/  [потеряна]\n"}) {
         EXPECT_NE(tree.find(ts::utf8(russian)), std::string::npos) << ts::utf8(russian) << tree;

@@ -127,7 +127,7 @@ TEST(RestoreOnSourceTest, TargetOrWorkFolderOnTheSourceDiskIsRefused) {
     // An analysis alone puts its work file and listing nowhere on the source either.
     int exitCode = -1;
     const std::string analysed =
-        runSalvage("analyze '" + disk.path() + "' --listing --no-tree --work-dir '" + mount.string() + "'", &exitCode);
+        runSalvage("analyze '" + disk.path() + "' --listing-to '" + mount.string() + "' --no-tree --work-dir '" + mount.string() + "'", &exitCode);
     EXPECT_EQ(exitCode, 1) << analysed;
     EXPECT_NE(analysed.find("salvage analyze: " + mount.string() + " lies on " + disk.path()), std::string::npos)
         << analysed;

@@ -54,7 +54,7 @@ TEST(ScanCommand, NamedStartingPointsAnalyseTheVolumesOfAWipedTable) {
     for (const std::string& start : points) {
         SCOPED_TRACE(start);
         const std::string analysed =
-            ts::runSalvage("analyze '" + copy + "' " + start + " --all-files --lang en --work-dir '" +
+            ts::runSalvage("analyze '" + copy + "' " + start + " --lang en --work-dir '" +
                                folder.path().string() + "'",
                            &exitCode);
         EXPECT_EQ(exitCode, 0) << analysed;

@@ -50,7 +50,7 @@ protected:
 
     std::string analyze(const ts::ImageFacts& image, const std::string& format, int* exitCode) const {
         return ts::runCommand(std::string(QUENZAR_SALVAGE_EXE) + " analyze '" + image.path(ts::fixtureDir()) +
-                                  "' --all-files --with-system --deleted " + format + " --work-dir '" +
+                                  "' " + format + " --work-dir '" +
                                   folder_.path().string() + "' 2>/dev/null",
                               exitCode);
     }
@@ -73,6 +73,7 @@ TEST_F(ScriptOutput, JsonLinesAgreeWithTheSleuthKit) {
         "python3 -c 'import json, sys\n"
         "for line in open(sys.argv[1], encoding=\"utf-8\"):\n"
         "    o = json.loads(line)\n"
+        "    if \"volume\" in o: continue\n"
         "    times = \"\".join(o[k][:4] for k in (\"created\", \"modified\", \"mft_modified\", \"accessed\"))\n"
         "    print(\"\\t\".join(str(x) for x in (o[\"path\"], o[\"record\"], o[\"sequence\"], o[\"parent\"],"
         " o[\"deleted\"], o[\"folder\"], o[\"size\"], o[\"fragments\"], len(o[\"runs\"]), times)))' '" + jsonFile + "'",
@@ -124,6 +125,7 @@ TEST_F(ScriptOutput, BodyFileMakesATimelineWithTheTimesOfIstat) {
 
     std::map<std::string, std::vector<std::string>> byName;
     for (const std::string& line : split(body, '\n')) {
+        if (line.starts_with("# volume ")) continue;
         const std::vector<std::string> fields = split(line, '|');
         ASSERT_EQ(fields.size(), 11u) << line;
         byName[fields[1]] = fields;
@@ -135,8 +137,10 @@ TEST_F(ScriptOutput, BodyFileMakesATimelineWithTheTimesOfIstat) {
         const auto found = byName.find("/" + entry.path + (entry.deleted ? " (deleted)" : ""));
         ASSERT_NE(found, byName.end());
         const std::vector<std::string>& fields = found->second;
-        EXPECT_EQ(fields[2], std::to_string(entry.record));
-        EXPECT_EQ(fields[3], entry.isDir() ? "d/drwxrwxrwx" : "r/rrwxrwxrwx");
+        // "record-type-instance": the unnamed $DATA of a file, the index root of a folder.
+        EXPECT_TRUE(fields[2].starts_with(std::to_string(entry.record) + (entry.isDir() ? "-144-" : "-128-"))) << fields[2];
+        EXPECT_EQ(fields[3], std::string(entry.deleted ? "-" : entry.isDir() ? "d" : "r") +
+                                 (entry.isDir() ? "/drwxrwxrwx" : "/rrwxrwxrwx"));
         if (entry.isFile()) {
             EXPECT_EQ(fields[6], std::to_string(entry.size));
         }

@@ -98,12 +98,12 @@ TEST(TerminalSafe, NamesFromTheDiskAreMadeSafe) {
     int exitCode = -1;
 
     // The tree: the name in its column, the size after it where it always stands.
-    std::string out = runSalvage("analyze " + common + " --all-files --deleted", &exitCode);
+    std::string out = runSalvage("analyze " + common, &exitCode);
     EXPECT_EQ(exitCode, 0) << out;
     EXPECT_NE(out.find("pl?n.txt" + std::string(32, ' ') + " "), std::string::npos) << out;
 
     // JSON escapes the control character; the name keeps it.
-    out = runSalvage("analyze " + common + " --all-files --deleted --json", &exitCode);
+    out = runSalvage("analyze " + common + " --json", &exitCode);
     EXPECT_EQ(exitCode, 0);
     EXPECT_NE(out.find("/pl\\u009bn.txt\""), std::string::npos) << out;
 

@@ -71,7 +71,8 @@ protected:
 };
 
 TEST_F(VirtualVolumeCommands, AnalysisGivesTheSameFilesFromEachKnownSector) {
-    const std::string options = " --all-files --deleted --work-dir " + folder_.path().string() + " 2>/dev/null";
+    // The volume's line and the statistics come first on standard error, the tree after them.
+    const std::string options = " --work-dir " + folder_.path().string() + " 2>&1";
     int exitCode = -1;
     const std::string intact = run("analyze " + wiped_.facts->path(ts::fixtureDir()) + " --volume 1" + options, &exitCode);
     ASSERT_EQ(exitCode, 0) << intact;
@@ -84,7 +85,7 @@ TEST_F(VirtualVolumeCommands, AnalysisGivesTheSameFilesFromEachKnownSector) {
         EXPECT_EQ(out.substr(0, out.find('\n')),
                   "virtual disk on disk 0 from LBA " + std::to_string(wiped_.volume->startLba) + ", " +
                       std::to_string(wiped_.volume->sectorsPerCluster()) +
-                      " sectors a cluster:  work file " + (folder_.path() / "~DI_Tmp.tmp").string());
+                      " sectors a cluster");
         EXPECT_EQ(withoutFirstLine(out), withoutFirstLine(intact));
     }
 

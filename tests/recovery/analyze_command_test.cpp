@@ -1,5 +1,5 @@
 // salvage analyze run as a user runs it, on a fixture image: the statistics, the tree with deleted
-// and lost folders marked, the work file where it was asked for, the no-match message.
+// and lost folders marked, the work file removed at the end, the no-match message.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,9 +24,7 @@ TEST(AnalyzeCommandTest, PrintsStatisticsAndTheTree) {
     // The folder Mountains lost its FILE record on this copy.
     const std::string image = testsupport::copyWithLostFolder(folder, manifest.image("mbr.img"));
     int exitCode = -1;
-    const std::string out = runSalvage("analyze '" + image + "' --all-files --with-system --deleted --work-dir '" +
-                                           folder.path().string() + "'",
-                                       &exitCode);
+    const std::string out = runSalvage("analyze '" + image + "' --work-dir '" + folder.path().string() + "'", &exitCode);
     EXPECT_EQ(exitCode, 0) << out;
     EXPECT_NE(out.find("folders                13 in use, 3 deleted"), std::string::npos) << out;
     EXPECT_NE(out.find("lost folders           1"), std::string::npos) << out;
@@ -42,7 +40,8 @@ TEST(AnalyzeCommandTest, PrintsStatisticsAndTheTree) {
     // Names reach the terminal as UTF-8.
     EXPECT_NE(out.find(testsupport::utf8(u8"      Летний отдых/\n")), std::string::npos) << out;
     EXPECT_NE(out.find("          Q2/\n            budget-64512.xls"), std::string::npos) << out;
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / "~DI_Tmp.tmp"));
+    // The work file went where it was asked for and is gone with the command.
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "~DI_Tmp.tmp"));
 }
 
 // A person's files are never left out for the first letters of their names: "Mountain.txt",
@@ -53,9 +52,7 @@ TEST(AnalyzeCommandTest, FilesAreKeptWhateverTheirNamesBeginWith) {
     TempFolder folder;
     const std::string image = (testsupport::fixtureDir() / "mbr.img").string();
     int exitCode = -1;
-    const std::string out = runSalvage("analyze '" + image + "' --all-files --with-system --deleted --work-dir '" +
-                                           folder.path().string() + "'",
-                                       &exitCode);
+    const std::string out = runSalvage("analyze '" + image + "' --work-dir '" + folder.path().string() + "'", &exitCode);
     EXPECT_EQ(exitCode, 0) << out;
     for (const char* shown : {"\n    Mountain.txt ", "\n    $LogBook.txt ", "\n      $Logo.txt ",
                               "\n    Mountains/\n      peak.txt ", "\n      sparse-exact-4GiB.img ",
@@ -85,29 +82,28 @@ TEST(AnalyzeCommandTest, ControlCharactersInNamesAreNotPrinted) {
     bytes.close();
     ASSERT_GT(patched, 0);
     int exitCode = -1;
-    const std::string out = runSalvage("analyze '" + image.string() + "' --all-files --deleted --work-dir '" +
-                                           folder.path().string() + "'",
-                                       &exitCode);
+    const std::string out =
+        runSalvage("analyze '" + image.string() + "' --work-dir '" + folder.path().string() + "'", &exitCode);
     EXPECT_EQ(exitCode, 0) << out;
     EXPECT_NE(out.find("        pl?n.txt "), std::string::npos) << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
 }
 
+// A filter that keeps nothing (the volume holds no PDF file) ends the analysis with the desktop
+// program's message.
 TEST(AnalyzeCommandTest, NoMatchIsAFailureWithTheMessage) {
     TempFolder folder;
     const std::string image = (testsupport::fixtureDir() / "lba0-ntfs.img").string();
     int exitCode = -1;
     const std::string out =
-        runSalvage("analyze '" + image + "' --lang en --work-dir '" + folder.path().string() + "'", &exitCode);
+        runSalvage("analyze '" + image + "' --types pdf --lang en --work-dir '" + folder.path().string() + "'", &exitCode);
     EXPECT_EQ(exitCode, 1);
     EXPECT_NE(out.find("Error search for files\nOn the disk is not detected a single file \nthat satisfy the "
                        "search criteria. \n"),
               std::string::npos)
         << out;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "~DI_Tmp.tmp"));
 
-    const std::string usage = runSalvage("analyze", &exitCode);
-    EXPECT_EQ(exitCode, 2);
-    EXPECT_NE(usage.find("--only-deleted"), std::string::npos);
     runSalvage("analyze '" + image + "' --volume 2", &exitCode);
     EXPECT_EQ(exitCode, 1);  // the image has one NTFS volume only
 }
@@ -127,7 +123,7 @@ TEST(AnalyzeCommandTest, DamagedMftSizeIsReadAsFarAsTheRunsGoAndShown) {
     bytes.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
     bytes.close();
     int exitCode = -1;
-    const std::string out = runSalvage("analyze '" + image.string() + "' --all-files --no-tree --lang en --work-dir '" +
+    const std::string out = runSalvage("analyze '" + image.string() + "' --no-tree --lang en --work-dir '" +
                                            folder.path().string() + "'",
                                        &exitCode);
     EXPECT_EQ(exitCode, 0) << out;
@@ -145,7 +141,8 @@ TEST(AnalyzeCommandTest, PlantedLinksAreRefusedAndKept) {
     const std::string image = (testsupport::fixtureDir() / "mbr.img").string();
     const auto victim = folder.path() / "victim.txt";
     std::ofstream(victim) << "precious";
-    const std::string command = "analyze '" + image + "' --all-files --listing --work-dir '" + folder.path().string() + "'";
+    const std::string command = "analyze '" + image + "' --listing-to '" + folder.path().string() + "' --work-dir '" +
+                                folder.path().string() + "'";
     for (const char* name : {"~DI_Tmp.tmp", "QuenzarSalvage.txt"}) {
         SCOPED_TRACE(name);
         const auto link = folder.path() / name;

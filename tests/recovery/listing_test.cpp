@@ -114,8 +114,7 @@ TEST(ListingTest, AnalyzeWritesTheListingOfTheFixtureVolume) {
     const std::string image = (testsupport::fixtureDir() / "mbr.img").string();
     int exitCode = -1;
     const std::string out = testsupport::runCommand(std::string(QUENZAR_SALVAGE_EXE) + " analyze '" + image +
-                                                        "' --all-files --with-system --deleted --no-tree --listing"
-                                                        " --lang en --work-dir '" + folder.path().string() + "' 2>&1",
+                                                        "' --no-tree --lang en --listing-to '" + folder.path().string() + "' 2>&1",
                                                     &exitCode);
     ASSERT_EQ(exitCode, 0) << out;
     std::ifstream in(folder.path() / kListingFileName, std::ios::binary);
@@ -173,7 +172,7 @@ TEST(ListingTest, AnalyzeFailsWhenTheListingCannotBeWritten) {
     const std::string image = (testsupport::fixtureDir() / "lba0-ntfs.img").string();
     int exitCode = -1;
     const std::string out = testsupport::runCommand(std::string(QUENZAR_SALVAGE_EXE) + " analyze '" + image +
-                                                        "' --all-files --no-tree --listing --lang en --work-dir '" +
+                                                        "' --no-tree --lang en --listing-to '" +
                                                         folder.path().string() + "' 2>&1",
                                                     &exitCode);
     EXPECT_EQ(exitCode, 1) << out;

@@ -231,7 +231,7 @@ TEST(RestoreCommandTest, RealNamesComeBackAsTheVolumeHoldsThem) {
     const std::string deepFile = testsupport::utf8(u8"Razd0/中文目录/深层/文件.bin\n");
     EXPECT_NE(out.find(deepFile), std::string::npos) << out;
 
-    const std::string tree = runSalvage("analyze " + common + " --all-files --with-system --deleted", &exitCode);
+    const std::string tree = runSalvage("analyze " + common, &exitCode);
     EXPECT_EQ(exitCode, 0) << tree;
     // Written with "\?": two question marks before "/" would make a trigraph.
     for (const char8_t* shown : {u8"\n    \?\?.txt ", u8"\n    ab?.txt ", u8"\n    Za???? g??l? ja??.txt ",

@@ -242,15 +242,15 @@ TEST(UnreadableRecordsTest, CommandLineNamesThem) {
     const std::string work = " --work-dir '" + folder.path().string() + "'";
 
     int exitCode = -1;
-    std::string out = testsupport::runSalvage("analyze '" + image + "' --all-files --lang en" + work, &exitCode);
+    std::string out = testsupport::runSalvage("analyze '" + image + "' --lang en" + work, &exitCode);
     EXPECT_NE(out.find("(unreadable 1, "), std::string::npos) << out;
     EXPECT_NE(out.find(")\n" + line), std::string::npos) << out;
-    out = testsupport::runSalvage("analyze '" + image + "' --all-files --lang ru" + work, &exitCode);
+    out = testsupport::runSalvage("analyze '" + image + "' --lang ru" + work, &exitCode);
     EXPECT_NE(out.find(testsupport::utf8(u8"Запись FILE ") + std::to_string(readme) +
                        testsupport::utf8(u8" не прочитана: Documents/readme.txt\n")),
               std::string::npos)
         << out;
-    out = testsupport::runSalvage("analyze '" + image + "' --all-files --json --lang en" + work, &exitCode);
+    out = testsupport::runSalvage("analyze '" + image + "' --json --lang en" + work, &exitCode);
     EXPECT_EQ(exitCode, 1);
     EXPECT_NE(out.find(line), std::string::npos) << out;
 
