@@ -185,14 +185,15 @@ int runScan(platform::DiskSystem& disks, const Arguments& args) {
         progress, language);
     const auto count = [](std::uint64_t value) { return static_cast<unsigned long long>(value); };
     const std::uint64_t lastLba = report.firstLba + (report.sectorsRead != 0 ? report.sectorsRead - 1 : 0);
-    printIn(stdout, language, kScanned, "salvage scan", diskNumber, count(report.firstLba), count(lastLba),
+    // What was read and what it held go to standard error; the volumes found are the result.
+    printIn(stderr, language, kScanned, "salvage scan", diskNumber, count(report.firstLba), count(lastLba),
             count(report.sectorsRead), count(report.unreadableSectors));
     if (const std::uint32_t sectorBytes = inventory.disk(diskNumber).bytesPerSector; sectorBytes > 512) {
-        printIn(stdout, language, kSectorSize, sectorBytes);
+        printIn(stderr, language, kSectorSize, sectorBytes);
     }
-    if (report.stopped) printIn(stdout, language, kStopped);
-    printIn(stdout, language, kTraces, count(report.bootSectorsFound), count(report.mftRecordsFound));
-    if (report.candidates.empty()) printIn(stdout, language, kNothing);
+    if (report.stopped) printIn(stderr, language, kStopped);
+    printIn(stderr, language, kTraces, count(report.bootSectorsFound), count(report.mftRecordsFound));
+    if (report.candidates.empty()) printIn(stderr, language, kNothing);
     for (std::size_t i = 0; i < report.candidates.size(); ++i) printCandidate(i + 1, report.candidates[i], *target, language);
     if (report.stopped) return stoppedExitCode();
     return report.candidates.empty() || report.unreadableSectors != 0 ? kExitFailed : kExitDone;
