@@ -101,10 +101,6 @@ inline constexpr TextPair kRefused{"salvage %s: диск %c: отказано: %
 // salvage analyze.
 inline constexpr TextPair kNotInCatalogue{"salvage analyze: \"%s\" нет в каталоге; задайте его через --ext\n",
                                           "salvage analyze: \"%s\" is not in the catalogue; use --ext for it\n"};
-inline constexpr TextPair kVolumeHeader{"том %c:  рабочий файл %s\n", "volume %c:  work file %s\n"};
-inline constexpr TextPair kVirtualHeader{
-    "виртуальный диск на диске %c с LBA %llu, секторов в кластере %u:  рабочий файл %s\n",
-    "virtual disk on disk %c from LBA %llu, %u sectors a cluster:  work file %s\n"};
 // Under the header, when the disk's sectors or the volume's FILE records are not the usual size.
 inline constexpr TextPair kVolumeUnitsLine{"секторы по %u байт (LBA считаются в них), записи FILE по %u байт\n",
                                            "sectors of %u bytes (LBAs count these), FILE records of %u bytes\n"};
