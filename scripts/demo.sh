@@ -24,6 +24,6 @@ echo
 echo "== The recovered folder tree of its first NTFS volume: every file, deleted and lost ones marked"
 build/linux/src/salvage analyze "$image" --lang en
 echo
-echo "== A test restore of its deleted files into $demo_dir/restored (small files in one fragment)"
+echo "== A restore of its deleted files into $demo_dir/restored, with the manifest QuenzarSalvage-restored.csv"
 rm -rf "$demo_dir/restored"
 build/linux/src/salvage restore "$image" --deleted --lang en --work-dir "$demo_dir" --to "$demo_dir/restored"

@@ -1,7 +1,8 @@
 // salvage restore: analyses an NTFS volume as salvage analyze does (every file, in use and
-// deleted), marks the files chosen by path, folder, name pattern or state, and restores them into
-// a target folder as the tree window's restore does: a test restore by default (small files in
-// one run), or with --full every chosen file whole. The source is only read.
+// deleted), marks the files chosen by path, folder, name pattern, record number, state, size and
+// time, and restores every chosen file whole into a target folder (--test: the desktop program's
+// test restore), with a manifest of what was written beside them. The source is only read, and
+// nothing already in the target is replaced.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -12,7 +13,9 @@
 #include "cli/progress.h"
 #include "cli/shared_options.h"
 #include "cli/terminal.h"
+#include "cli/usage_errors.h"
 #include "cli/volume_choice.h"
+#include "cli/work_folder.h"
 #include "disk/inventory.h"
 #include "disk/sector_access.h"
 #include "disk/sector_mask.h"
@@ -21,20 +24,23 @@
 #include "recovery/directory_tree.h"
 #include "recovery/restore.h"
 #include "recovery/restore_choice.h"
+#include "recovery/restore_manifest.h"
 #include "recovery/safe_names.h"
 
 namespace quenzar::cli {
 namespace {
 
+using text::TextPair;
+
 constexpr const char* kRestoreUsage =
-    "usage: salvage restore (LETTER | IMAGE) --to FOLDER CHOICE... [options]\n"
+    "usage: salvage restore (LETTER | IMAGE) --to FOLDER CHOICE... [LIMIT...] [options]\n"
     "       salvage restore (DISK | IMAGE) (--boot LBA | --mft LBA | --record LBA) --to FOLDER CHOICE... [options]\n"
     "\n"
-    "Analyses the NTFS volume (every file, in use and deleted), then restores the chosen files into\n"
-    "FOLDER under a copy of their folder path: Razd0/Docs/a.doc for a.doc in folder Docs of the\n"
-    "root folder, \"Lost folder  N\"/a.doc for a file whose folder no longer exists. Names that\n"
-    "would leave FOLDER are made safe, and two files of one name get \"name (2).ext\". The source is\n"
-    "only read.\n"
+    "Analyses the NTFS volume (every file, in use and deleted), then copies every chosen file whole\n"
+    "into FOLDER under a copy of its folder path: Razd0/Docs/a.doc for a.doc in folder Docs of the\n"
+    "root folder, \"Lost folder  N\"/a.doc for a file whose folder no longer exists. The source is\n"
+    "only read. Standard output lists the files written, one per line, relative to FOLDER;\n"
+    "everything else goes to standard error.\n"
     "\n"
     "LETTER is a drive letter of the inventory (see salvage disks), for example D or D:.\n"
     "IMAGE is a disk image or a device path; its NTFS volumes are taken in order (--volume).\n"
@@ -43,82 +49,125 @@ constexpr const char* kRestoreUsage =
     "record of the $MFT's first fragment (as salvage vdisk does). Then FOLDER may lie nowhere on\n"
     "that disk.\n"
     "\n"
-    "choice (at least one; a file chosen by any of them is restored):\n"
+    "choice (at least one; a file chosen by any of them is chosen):\n"
     "  --all               every file\n"
     "  --deleted           every deleted file\n"
-    "  --path PATH         the file at PATH, as salvage analyze prints the tree without its\n"
-    "                      ROOT FOLDER: Documents/readme.txt (without regard to case)\n"
+    "  --path PATH         the file at PATH below the volume's root, in its real names (UTF-8), \"/\"\n"
+    "                      or \"\\\" between them: Documents/readme.txt (without regard to case)\n"
     "  --folder PATH       every file in the folder PATH and in the folders below it\n"
     "  --pattern NAME      every file whose name matches NAME, where * stands for any text and ?\n"
     "                      for one character, for example '*.doc' (without regard to case)\n"
+    "  --record-number N[-SEQ]\n"
+    "                      the file of MFT record N (as salvage analyze --json and fls give it);\n"
+    "                      with -SEQ only while the record's sequence number is SEQ\n"
+    "Each of them may be given more than once.\n"
+    "\n"
+    "limits (they narrow the choice; a file must pass every one given):\n"
+    "  --min-size BYTES    files of at least BYTES bytes (K, M, G: times 1024, 1024^2, 1024^3)\n"
+    "  --max-size BYTES    files of at most BYTES bytes\n"
+    "  --modified-after TIME   files modified at TIME or later ($STANDARD_INFORMATION)\n"
+    "  --modified-before TIME  files modified before TIME\n"
+    "                      TIME is UTC: 2024-03-01 (midnight) or 2024-03-01T12:00:00\n"
     "\n"
     "options:\n"
     "  --to FOLDER         where the files go (made when missing); it must not lie on the\n"
     "                      analysed volume, nor, for an IMAGE or device, anywhere on that disk:\n"
     "                      not on a partition of it, the disk that holds it, or a loop device or\n"
     "                      mount made of the image (a folder beside the image is fine)\n"
-    "  --full              restore every chosen file whole: all its fragments up to its real size,\n"
-    "                      data kept inside its record, sparse parts as zeros, empty files as empty\n"
-    "                      files. Without it a test restore is made, as the desktop program does:\n"
-    "                      only files of 1 to 64,512 bytes lying in one fragment are written (the\n"
-    "                      folders of every chosen file of that size are made)\n"
+    "  --full              every chosen file whole (the default): all its fragments up to its real\n"
+    "                      size, data kept inside its record, compressed files decompressed,\n"
+    "                      sparse parts as holes, empty files as empty files\n"
+    "  --test              the desktop program's test restore instead: only files of 1 to 64,512\n"
+    "                      bytes lying in one fragment are written\n"
+    "  --streams           also each named stream of a file as a file beside it (a.doc:extra ->\n"
+    "                      a.doc_extra); not with --test\n"
+    "  --dry-run           print the files as they would be written, one per line, and write\n"
+    "                      nothing, not even FOLDER\n"
     "  --volume N          the N-th NTFS volume of IMAGE (1 = the first, the default)\n"
     "  --work-dir DIR      where the analysis' work file ~DI_Tmp.tmp goes while the command runs\n"
-    "                      (default: the current folder; as --to, not on the source); it is\n"
-    "                      deleted at the end\n"
+    "                      (made when missing; as --to, not on the source; default: a folder of\n"
+    "                      its own in the system's temporary folder, removed at the end); the work\n"
+    "                      file is deleted at the end\n"
     "  --retries N         how many more times a sector that does not read is read before it counts\n"
     "                      as bad (0 to 99, default 1); a bad sector is not read again, and a long\n"
     "                      bad area is jumped over and read back from its two ends\n"
     "  --lang ru|en        the language of the messages\n"
     "\n"
     "Only the files the analysis' tree lists in its folders are chosen (not the file system's own\n"
-    "files). The summary counts every chosen file once: restored, not copied by the kind of\n"
-    "restore, unreadable, not written, or not written for a damaged list of fragments.\n"
+    "files). Restored files keep the modification and access times of their $STANDARD_INFORMATION\n"
+    "(on Windows the creation time too). Names are kept whole up to what the target takes (255\n"
+    "bytes of UTF-8 on Linux, 255 UTF-16 characters on Windows); a longer name is cut in its middle,\n"
+    "keeping its end and extension. Names that would leave FOLDER are made safe.\n"
+    "\n"
+    "Nothing in FOLDER is ever replaced: a file whose name is taken (by a file of an earlier restore\n"
+    "or a namesake of this one) is written beside it as \"name (2).ext\", \"name (3).ext\" ..., and\n"
+    "said so on standard error. FOLDER/QuenzarSalvage-restored.csv (UTF-8, a header line, RFC 4180\n"
+    "quoting; \"QuenzarSalvage-restored (2).csv\" ... after an earlier one) has a line for each chosen\n"
+    "file and written stream: path_written (relative to FOLDER), path_on_volume, record, sequence,\n"
+    "size, md5 and sha256 of the bytes written, deleted, intact (whole, N unreadable sectors\n"
+    "zero-filled, compressed data damaged from byte X, not written) and state (restored; not\n"
+    "written: the reason; renamed to NAME, original name NAME).\n"
     "\n"
     "A read that fails is read again in smaller parts, down to single sectors: a file keeps every\n"
     "sector that can be read, with zeros for the others. A file whose fragments lie outside the\n"
     "volume or overlap is not written. Such files are listed in FOLDER/QuenzarSalvage-damaged.txt\n"
-    "and printed. The exit code is 1 when anything chosen was not restored whole or MFT records\n"
-    "could not be read.\n";
+    "and named on standard error. Every chosen file that is not written is named there with the\n"
+    "reason. The exit code is 1 when a chosen file was not written or not restored whole, or MFT\n"
+    "records could not be read.\n";
 
-// A path as the user typed it (UTF-8, "/" or "\"), in capitals of code page 1251, without
-// leading and trailing separators.
-std::string userPath(const std::string& utf8) {
-    std::string path = recovery::foldedName(platform::utf8ToCp1251(utf8));
-    for (char& c : path) {
-        if (c == '\\') c = '/';
-    }
-    while (!path.empty() && path.front() == '/') path.erase(path.begin());
-    while (!path.empty() && path.back() == '/') path.pop_back();
-    return path;
-}
+constexpr TextPair kNotWrittenLine{"не записан: %s: %s\n", "not written: %s: %s\n"};
+constexpr TextPair kRenamedLine{"записан под другим именем: %s (исходное имя %s)\n",
+                                "written under another name: %s (original name %s)\n"};
+constexpr TextPair kManifestWritten{"список восстановленного: %s\n", "manifest: %s\n"};
+constexpr TextPair kManifestNotWritten{"salvage restore: список восстановленного не удалось записать в %s\n",
+                                       "salvage restore: the manifest could not be written into %s\n"};
+constexpr TextPair kTimesNotSet{"salvage restore: время файла не установлено у %llu файлов\n",
+                                "salvage restore: the times of %llu files could not be set\n"};
+constexpr TextPair kNothingChosen{"ОШИБКА\nВы не выбрали ни одного файла для восстановления.\n",
+                                  "ERROR\nYou do not select any file to restore.\n"};
+constexpr TextPair kRestoreBanner{"ВОССТАНОВЛЕНИЕ ОТМЕЧЕННЫХ ФАЙЛОВ.\n", "RESTORE MARKED FILES.\n"};
+constexpr TextPair kTarget{"папка для восстановления (--to)", "the target folder (--to)"};
+constexpr TextPair kVolumeArgument{"том (буква диска или образ)", "the volume (a drive letter or an image)"};
+constexpr TextPair kChoiceArgument{"выбор файлов (--all, --deleted, --path, --folder, --pattern, --record-number)",
+                                   "a choice of files (--all, --deleted, --path, --folder, --pattern, --record-number)"};
 
 // What the arguments of salvage restore ask for.
 struct RestoreRequest {
     SharedOptions shared;
     std::string source;  // a drive letter or an image
     std::filesystem::path target;
-    std::filesystem::path workFolder;
+    std::filesystem::path workFolder;  // as given with --work-dir; empty: a temporary one
     recovery::RestoreChoice choice;
-    recovery::RestoreMode mode = recovery::RestoreMode::Test;
+    recovery::RestoreMode mode = recovery::RestoreMode::Full;
+    bool testGiven = false;
+    bool fullGiven = false;
     bool withStreams = false;
+    bool dryRun = false;
 };
 
 constexpr SharedOptionSet kRestoreOptions{.volume = true, .virtualDisk = true, .retries = true};
 
-// Reads the arguments into the request; an exit code when the command ends there (--help, a
-// usage error, with the usage printed).
+#define QUENZAR_RESTORE_OPTIONS                                                                                  \
+    {"--to", "--all", "--deleted", "--path", "--folder", "--pattern", "--record-number", "--min-size", "--max-size", \
+     "--modified-after", "--modified-before", "--full", "--test", "--streams", "--dry-run", "--work-dir", "--volume",  \
+     "--boot", "--mft", "--record", "--retries", "--lang", "--help"}
+
+// Reads the arguments into the request; an exit code when the command ends there (--help, or a
+// usage error named in one line).
 std::optional<int> readRestoreArguments(const Arguments& args, RestoreRequest& request) {
-    request.shared.language = languageOfEnvironment();
+    const text::Language language = languageOfArguments(args);
+    request.shared.language = language;
     recovery::RestoreChoice& choice = request.choice;
     bool haveSource = false, haveTarget = false;
-    bool usageError = false;
-    for (std::size_t i = 0; i < args.size() && !usageError; ++i) {
+    auto problemAt = [&](std::size_t i) {
+        return usageError("restore", argumentProblem(args, i, QUENZAR_RESTORE_OPTIONS, language), language);
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
         if (const OptionRead shared = readSharedOption(args, i, request.shared, kRestoreOptions);
             shared != OptionRead::NotShared) {
-            usageError = shared == OptionRead::Refused;
+            if (shared == OptionRead::Refused) return problemAt(i);
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kRestoreUsage, stdout);
             return kExitDone;
@@ -127,32 +176,65 @@ std::optional<int> readRestoreArguments(const Arguments& args, RestoreRequest& r
         } else if (arg == "--deleted") {
             choice.deleted = true;
         } else if (arg == "--path" && hasValue) {
-            choice.paths.push_back(userPath(args[++i]));
+            choice.paths.push_back(args[++i]);
         } else if (arg == "--folder" && hasValue) {
-            choice.folders.push_back(userPath(args[++i]));
+            choice.folders.push_back(args[++i]);
         } else if (arg == "--pattern" && hasValue) {
             choice.patterns.push_back(recovery::foldedName(platform::utf8ToCp1251(args[++i])));
-        } else if (arg == "--to" && hasValue) {
+        } else if (arg == "--record-number" && hasValue) {
+            const std::optional<recovery::RecordChoice> record = recovery::parseRecordChoice(args[i + 1]);
+            if (!record) return problemAt(i);
+            choice.records.push_back(*record);
+            ++i;
+        } else if ((arg == "--min-size" || arg == "--max-size") && hasValue) {
+            const std::optional<std::uint64_t> bytes = recovery::parseByteCount(args[i + 1]);
+            if (!bytes) return problemAt(i);
+            (arg == "--min-size" ? choice.minSize : choice.maxSize) = *bytes;
+            ++i;
+        } else if ((arg == "--modified-after" || arg == "--modified-before") && hasValue) {
+            const std::optional<std::uint64_t> time = recovery::parseIsoTime(args[i + 1]);
+            if (!time) return problemAt(i);
+            (arg == "--modified-after" ? choice.modifiedAfter : choice.modifiedBefore) = *time;
+            ++i;
+        } else if (arg == "--to" && hasValue && !haveTarget) {
             request.target = std::filesystem::path(args[++i]);
             haveTarget = true;
         } else if (arg == "--full") {
-            request.mode = recovery::RestoreMode::Full;
+            request.fullGiven = true;
+        } else if (arg == "--test") {
+            request.testGiven = true;
+            request.mode = recovery::RestoreMode::Test;
         } else if (arg == "--streams") {
             request.withStreams = true;
-        } else if (arg == "--work-dir" && hasValue) {
+        } else if (arg == "--dry-run") {
+            request.dryRun = true;
+        } else if (arg == "--work-dir" && hasValue && request.workFolder.empty()) {
             request.workFolder = args[++i];
         } else if (!haveSource && !arg.empty() && arg[0] != '-') {
             request.source = arg;
             haveSource = true;
         } else {
-            usageError = true;
+            return problemAt(i);
         }
     }
-    // A test restore copies no streams.
-    if (request.withStreams && request.mode != recovery::RestoreMode::Full) usageError = true;
-    if (usageError || !haveSource || !haveTarget || choice.empty() || !targetFitsOptions(request.source, request.shared)) {
-        std::fputs(kRestoreUsage, stderr);
-        return kExitUsage;
+    // A test restore copies one fragment of a file, and no streams.
+    if (request.testGiven && request.fullGiven) return usageError("restore", clashProblem("--test", "--full", language), language);
+    if (request.testGiven && request.withStreams) {
+        return usageError("restore", clashProblem("--test", "--streams", language), language);
+    }
+    if (!haveSource) return usageError("restore", missingArgumentProblem(textIn(language, kVolumeArgument), language), language);
+    if (!haveTarget) return usageError("restore", missingArgumentProblem(textIn(language, kTarget), language), language);
+    if (choice.empty()) return usageError("restore", missingArgumentProblem(textIn(language, kChoiceArgument), language), language);
+    if (!targetFitsOptions(request.source, request.shared)) {
+        return usageError("restore", clashProblem(request.source, request.shared.virtualStart->dialog ==
+                                                                         ntfs::VirtualDiskDialog::FromBootSector
+                                                                     ? "--boot"
+                                                                 : request.shared.virtualStart->dialog ==
+                                                                         ntfs::VirtualDiskDialog::FromMftPosition
+                                                                     ? "--mft"
+                                                                     : "--record",
+                                                  language),
+                          language);
     }
     return std::nullopt;
 }
@@ -161,11 +243,12 @@ std::optional<int> readRestoreArguments(const Arguments& args, RestoreRequest& r
 // shows it, and the rest of the analysis' result; nothing, with the message printed, when the
 // analysis does not complete. The work file is not kept.
 std::optional<recovery::DirectoryTree> analyseEveryFile(const ChosenVolume& volume, const RestoreRequest& request,
+                                                        const std::filesystem::path& workFolder,
                                                         recovery::AnalysisResult& analysed) {
     const recovery::SearchFilter filter = recovery::everyFileFilter();
     recovery::GenerationState generations;
     recovery::AnalysisProgress progress;
-    recovery::AnalysisContext context{filter, generations, progress, request.workFolder};
+    recovery::AnalysisContext context{filter, generations, progress, workFolder};
     if (volume.virtualVolume) {
         printIn(stderr, request.shared.language, texts::kAnalysingVirtualDisk, volume.virtualVolume->diskNumber,
                 static_cast<unsigned long long>(volume.virtualVolume->bootLba));
@@ -192,47 +275,68 @@ std::optional<recovery::DirectoryTree> analyseEveryFile(const ChosenVolume& volu
     return tree;
 }
 
-// Prints the restored files, the counts, and the final message; the exit code of the command.
+// Prints the files written on standard output, one per line relative to the target; on standard
+// error the files not written with their reasons, the files written under another name, the
+// counts, the damaged files and the final message. Returns the exit code of the command.
 int reportRestore(const RestoreRequest& request, const recovery::RestoreReport& report) {
-    const std::filesystem::path& target = request.target;
-    for (const std::filesystem::path& file : report.written) {
-        const std::u8string text = std::filesystem::relative(file, target).generic_u8string();
-        std::printf("%s\n", terminalSafe(std::string(text.begin(), text.end())).c_str());
-    }
-    // Every chosen file is counted once, in one of the first line's categories after "chosen".
     const text::Language language = request.shared.language;
+    for (const recovery::RestoredFile& file : report.files) {
+        if (file.written()) std::printf("%s\n", terminalSafe(file.writtenPath).c_str());
+    }
+    std::fflush(stdout);
+    for (const recovery::RestoredFile& file : report.files) {
+        if (!file.written()) {
+            printIn(stderr, language, kNotWrittenLine, terminalSafe(file.volumePath).c_str(),
+                    terminalText(recovery::notWrittenText(file.notWritten, language)).c_str());
+        } else if (file.renamed()) {
+            printIn(stderr, language, kRenamedLine, terminalSafe(file.writtenPath).c_str(),
+                    terminalSafe(file.originalName).c_str());
+        }
+    }
+    if (request.dryRun) return report.filesNotWritten() == 0 ? kExitDone : kExitFailed;
+    // Every chosen file is counted once, in one of the first line's categories after "chosen".
     const std::string kind =
         textIn(language, request.mode == recovery::RestoreMode::Full ? texts::kFullRestore : texts::kTestRestore);
-    printIn(stdout, language, texts::kRestoreCounts, static_cast<unsigned long long>(report.filesChosen),
+    printIn(stderr, language, texts::kRestoreCounts, static_cast<unsigned long long>(report.filesChosen),
             static_cast<unsigned long long>(report.filesWritten), static_cast<unsigned long long>(report.bytesWritten),
             kind.c_str(), static_cast<unsigned long long>(report.filesNotCopied),
             static_cast<unsigned long long>(report.readFailures), static_cast<unsigned long long>(report.writeFailures),
             static_cast<unsigned long long>(report.damagedRunLists));
     if (report.filesNotReached != 0) {
-        printIn(stdout, language, texts::kNotReachedCount, static_cast<unsigned long long>(report.filesNotReached));
+        printIn(stderr, language, texts::kNotReachedCount, static_cast<unsigned long long>(report.filesNotReached));
     }
-    printIn(stdout, language, texts::kRestoredDetails, static_cast<unsigned long long>(report.renamedFiles),
+    printIn(stderr, language, texts::kRestoredDetails, static_cast<unsigned long long>(report.renamedFiles),
             static_cast<unsigned long long>(report.filesWithUnreadableSectors),
             static_cast<unsigned long long>(report.unreadableSectors),
             static_cast<unsigned long long>(report.unreadableMftRecords));
     if (request.withStreams) {
-        printIn(stdout, language, texts::kStreamCounts, static_cast<unsigned long long>(report.streamsFound),
+        printIn(stderr, language, texts::kStreamCounts, static_cast<unsigned long long>(report.streamsFound),
                 static_cast<unsigned long long>(report.streamsWritten),
                 static_cast<unsigned long long>(report.streamsNotCopied),
                 static_cast<unsigned long long>(report.streamFailures));
     }
+    if (report.timesNotSet != 0) {
+        printIn(stderr, language, kTimesNotSet, static_cast<unsigned long long>(report.timesNotSet));
+    }
     // The damaged files by name, and the FILE records the analysis could not read, as the list
     // beside them gives them.
     if (!report.damaged.empty() || !report.unreadableRecords.empty()) {
-        std::printf("%s", terminalSafe(terminalText(recovery::damageListText(report, request.shared.language)),
-                                       LineBreaks::Kept).c_str());
+        std::fputs(terminalSafe(terminalText(recovery::damageListText(report, language)), LineBreaks::Kept).c_str(),
+                   stderr);
     }
-    const std::u8string absolute = std::filesystem::absolute(target).u8string();
+    const std::u8string absolute = std::filesystem::absolute(request.target).u8string();
+    const std::string absoluteText(absolute.begin(), absolute.end());
+    if (!report.manifest.empty()) {
+        const std::u8string name = report.manifest.filename().u8string();
+        printIn(stderr, language, kManifestWritten, terminalSafe(std::string(name.begin(), name.end())).c_str());
+    } else if (report.manifestFailed) {
+        printIn(stderr, language, kManifestNotWritten, terminalSafe(absoluteText).c_str());
+    }
     const recovery::RestoreMessage message = recovery::restoreFinishedMessage(
-        platform::utf8ToCp1251(terminalSafe(std::string(absolute.begin(), absolute.end()))), report,
-        request.shared.language);
-    std::printf("%s\n%s", terminalText(message.title).c_str(), terminalText(message.text).c_str());
-    return report.complete() ? kExitDone : kExitFailed;
+        platform::utf8ToCp1251(terminalSafe(absoluteText)), report, language);
+    std::fprintf(stderr, "%s\n%s", terminalText(message.title).c_str(), terminalText(message.text).c_str());
+    const bool whole = report.complete() && report.filesNotWritten() == 0 && !report.manifestFailed;
+    return whole ? kExitDone : kExitFailed;
 }
 
 }  // namespace
@@ -241,35 +345,26 @@ int runRestore(platform::DiskSystem& disks, const Arguments& args) {
     RestoreRequest request;
     if (const std::optional<int> exitCode = readRestoreArguments(args, request)) return *exitCode;
     const text::Language language = request.shared.language;
-    const bool russian = text::isRussian(language);
     const StopSignals stopSignals;
     ChosenVolume volume;
     if (!chooseVolume(disks, request.source, request.shared, "restore", volume)) return kExitFailed;
     // Never write on what is being read: neither the restored files nor the work file. An image
     // or device source counts whole, with every mount and loop device made of it; so does the
-    // disk of a virtual disk.
+    // disk of a virtual disk. The folders are checked before either is made.
     if (volume.refusesFolder(request.target, "restore", language) ||
-        volume.refusesFolder(request.workFolder, "restore", language)) {
+        (!request.workFolder.empty() && volume.refusesFolder(request.workFolder, "restore", language))) {
         return kExitFailed;
     }
-
     recovery::AnalysisResult analysed;
-    std::optional<recovery::DirectoryTree> tree = analyseEveryFile(volume, request, analysed);
+    std::optional<recovery::DirectoryTree> tree;
+    {
+        // The work folder lives as long as the analysis: the one made for this command is removed
+        // with it.
+        std::optional<WorkFolder> workFolder = WorkFolder::open(request.workFolder, "restore", language);
+        if (!workFolder) return kExitFailed;
+        tree = analyseEveryFile(volume, request, workFolder->path(), analysed);
+    }
     if (!tree) return stopSignalled() ? stoppedExitCode() : kExitFailed;
-    // Files are chosen in the tree as the tree window shows it.
-    const std::size_t marked = recovery::markChosen(*tree, request.choice);
-    if (marked == 0) {
-        std::fprintf(stderr, "%s\n%s\n", terminalText(russian ? "ОШИБКА" : "ERROR").c_str(),
-                     terminalText(russian ? "Вы не выбрали ни одного файла для восстановления."
-                                          : "You do not select any file to restore.").c_str());
-        return kExitFailed;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(request.target, error);
-    if (!std::filesystem::is_directory(request.target)) {
-        printIn(stderr, language, texts::kFolderNotMade, terminalSafe(request.target.string()).c_str());
-        return kExitFailed;
-    }
 
     const char diskNumber = volume.diskNumber();
     disk::SectorMaskTable masks;
@@ -283,15 +378,36 @@ int runRestore(platform::DiskSystem& disks, const Arguments& args) {
                                                 analysed.statistics.unreadableRecords,
                                                 analysed.mftRuns,
                                                 analysed.unreadableRecords};
+    // Files are chosen in the tree as the tree window shows it; real names, sequence numbers and
+    // times come from the FILE records, read again when the choice needs them.
+    std::vector<recovery::ChoiceDetails> details;
+    if (request.choice.needsDetails()) details = recovery::choiceDetails(restoreSource, tree->table);
+    const std::size_t marked = recovery::markChosen(*tree, request.choice, &details);
+    if (marked == 0) {
+        std::fputs(textIn(language, kNothingChosen).c_str(), stderr);
+        return kExitFailed;
+    }
+    if (!request.dryRun) {
+        std::error_code error;
+        std::filesystem::create_directories(request.target, error);
+        if (!std::filesystem::is_directory(request.target)) {
+            printIn(stderr, language, texts::kFolderNotMade, terminalSafe(request.target.string()).c_str());
+            return kExitFailed;
+        }
+    }
+    recovery::RestoreOptions options;
+    options.mode = request.mode;
+    options.withNamedStreams = request.withStreams;
+    options.language = language;
+    options.keepExisting = true;
+    options.writeManifest = true;
+    options.dryRun = request.dryRun;
     recovery::RestoreProgress restoreProgress;
     restoreProgress.bytesTotal = recovery::markedBytes(tree->table);
     restoreProgress.filesTotal = marked;
-    std::fprintf(stderr, "%s\n", terminalText(russian ? "ВОССТАНОВЛЕНИЕ ОТМЕЧЕННЫХ ФАЙЛОВ." : "RESTORE MARKED FILES.").c_str());
+    if (!request.dryRun) printIn(stderr, language, kRestoreBanner);
     const recovery::RestoreReport report = restoreShowingProgress(
-        [&] {
-            return recovery::restoreMarkedFiles(restoreSource, tree->table, request.target, request.mode,
-                                                restoreProgress, request.withStreams, language);
-        },
+        [&] { return recovery::restoreFiles(restoreSource, tree->table, request.target, options, restoreProgress); },
         restoreProgress, language);
     const int exitCode = reportRestore(request, report);
     return report.stopped ? stoppedExitCode() : exitCode;

@@ -14,8 +14,12 @@
 #include "ntfs/data_streams.h"
 #include "ntfs/lznt1.h"
 #include "platform/code_page_1251.h"
+#include "platform/little_endian.h"
 #include "platform/stdio_file.h"
 #include "recovery/analysis_texts.h"
+#include "recovery/content_hashes.h"
+#include "recovery/restore_manifest.h"
+#include "platform/restored_files.h"
 #include "recovery/directory_tree.h"
 #include "recovery/folder_names.h"
 #include "recovery/safe_names.h"
@@ -27,6 +31,8 @@ namespace {
 
 // A FILE record is read as 4,096 bytes: the larger of the two record sizes.
 constexpr std::size_t kRecordReadBytes = 4096;
+// Where a FILE record keeps its sequence number.
+constexpr std::size_t kSequenceAt = 0x10;
 // The full restore copies in pieces of this size.
 constexpr std::size_t kCopyPieceBytes = 1 << 20;
 // $DATA attribute flags whose clusters do not hold the file's bytes as they are.
@@ -40,6 +46,12 @@ constexpr std::uint32_t kDefaultUnitClusters = 16;
 // The path of a name made safe: the Linux build makes UTF-8 of it, the Windows build gives it to
 // the wide functions as it is.
 std::filesystem::path pathOf(const std::u16string& safe) { return std::filesystem::path(safe); }
+
+// A path below the (absolute) target as the system opens it, however long (platform::longPathForm).
+std::filesystem::path opened(const std::filesystem::path& path) { return platform::longPathForm(path); }
+
+// The UTF-8 form of a real name.
+std::string utf8Of(std::u16string_view name) { return platform::utf16ToUtf8(name); }
 
 // The disk opened once for the whole run, read through the mask rule as every read of a whole
 // disk is. Reads keep every sector that can be read (disk::readSalvaging).
@@ -118,14 +130,17 @@ private:
 
 // Makes each folder of the path in turn below the target. An existing folder is used; a symbolic
 // link or a file in the way is not followed. Returns the folder, or an empty path on failure.
-std::filesystem::path makeFolders(const std::filesystem::path& target, const std::vector<std::u16string>& components) {
+// With `dryRun` nothing is made: the path is the one the folders would have.
+std::filesystem::path makeFolders(const std::filesystem::path& target, const std::vector<std::u16string>& components,
+                                  bool dryRun) {
     std::filesystem::path folder = target;
     for (const std::u16string& component : components) {
         folder /= pathOf(safeName(component));
+        if (dryRun) continue;
         std::error_code error;
-        const auto status = std::filesystem::symlink_status(folder, error);
+        const auto status = std::filesystem::symlink_status(opened(folder), error);
         if (status.type() == std::filesystem::file_type::not_found) {
-            if (!std::filesystem::create_directory(folder, error) && error) return {};
+            if (!std::filesystem::create_directory(opened(folder), error) && error) return {};
         } else if (status.type() != std::filesystem::file_type::directory) {
             return {};
         }
@@ -229,6 +244,44 @@ void noteUnreadable(std::vector<UnreadableSectors>& list, const UnreadableSector
     list.push_back(sectors);
 }
 
+// The file being written and the digests of its bytes, fed as they are written: a part skipped
+// (a hole) counts as the zeros it reads as.
+class HashedOutput {
+public:
+    // Without `hashing` only the position is followed: the desktop program's restore names no
+    // digests, and a sparse file of terabytes costs no time there.
+    HashedOutput(std::ofstream& out, bool hashing) : out_(out), hashing_(hashing) {}
+
+    void write(const std::uint8_t* data, std::uint64_t byteCount) {
+        if (byteCount == 0) return;
+        out_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(byteCount));
+        if (hashing_) {
+            hashes_.update(std::span<const std::uint8_t>(data, static_cast<std::size_t>(byteCount)));
+        }
+        position_ += byteCount;
+    }
+    // Moves on to a later byte of the file without writing the ones between.
+    void skipTo(std::uint64_t fileByte) {
+        if (fileByte <= position_) return;
+        if (hashing_) hashes_.updateZeros(fileByte - position_);
+        position_ = fileByte;
+        out_.seekp(static_cast<std::streamoff>(fileByte));
+    }
+    bool good() const { return out_.good(); }
+    // The digests of a file of `length` bytes: what follows the last byte written is zeros.
+    std::pair<std::string, std::string> finish(std::uint64_t length) {
+        if (!hashing_) return {};
+        if (length > position_) hashes_.updateZeros(length - position_);
+        return hashes_.finishHex();
+    }
+
+private:
+    std::ofstream& out_;
+    bool hashing_;
+    std::uint64_t position_ = 0;
+    ContentHashes hashes_;
+};
+
 // Writes a stream's data: resident bytes from the record, or its runs in order up to the real
 // size. Sparse runs and the part beyond the initialized size are zeros: each is skipped with one
 // seek, so the file keeps a hole there (the caller sets its length at the end), and a sparse file
@@ -241,7 +294,7 @@ public:
     // short), with stopped set when a stop was asked for between two pieces, with
     // damagedCompressionAt set where compressed data does not decompress. Sectors that cannot be
     // read are written as zeros and added to `unreadable`.
-    bool copy(const StreamLayout& info, std::ofstream& out, bool& readFailed, bool& stopped,
+    bool copy(const StreamLayout& info, HashedOutput& out, bool& readFailed, bool& stopped,
               std::optional<std::uint64_t>& damagedCompressionAt, std::vector<UnreadableSectors>& unreadable) {
         readFailed = false;
         stopped = false;
@@ -251,7 +304,7 @@ public:
         }
         if (!info.nonResident) {
             if (info.residentData == nullptr && info.realSize != 0) return readFailed = true, false;
-            out.write(reinterpret_cast<const char*>(info.residentData), static_cast<std::streamsize>(info.realSize));
+            out.write(info.residentData, info.realSize);
             progress_.bytesRestored += info.realSize;
             return out.good();
         }
@@ -275,13 +328,13 @@ public:
                                     (diskByte + gap.firstByte) / sectorBytes, (gap.byteCount + sectorBytes - 1) / sectorBytes},
                                    sectorBytes);
                 }
-                out.write(reinterpret_cast<const char*>(buffer_.data()), static_cast<std::streamsize>(piece));
+                out.write(buffer_.data(), piece);
                 if (!out.good()) return false;
                 progress_.bytesRestored += piece;
                 fileOffset += piece;
             }
             if (fileOffset < runEnd) {
-                out.seekp(static_cast<std::streamoff>(runEnd));
+                out.skipTo(runEnd);
                 if (!out.good()) return false;
                 progress_.bytesRestored += runEnd - fileOffset;
                 fileOffset = runEnd;
@@ -295,7 +348,7 @@ private:
     // A compressed stream, unit by unit (ntfs/lznt1.h): a unit without clusters stays a hole, a
     // unit whose clusters are all on the disk is copied as it is, any other is decompressed from
     // the clusters it has. Data that does not decompress ends the file before its unit.
-    bool copyCompressed(const StreamLayout& info, std::ofstream& out, bool& readFailed, bool& stopped,
+    bool copyCompressed(const StreamLayout& info, HashedOutput& out, bool& readFailed, bool& stopped,
                         std::optional<std::uint64_t>& damagedCompressionAt, std::vector<UnreadableSectors>& unreadable) {
         const std::uint64_t clusterBytes = reader_.clusterBytes();
         const std::uint64_t unitBytes = std::uint64_t{info.unitClusters} * clusterBytes;
@@ -331,7 +384,7 @@ private:
             }
             if (taken * clusterBytes < unitEnd - unitStart) return readFailed = true, false;
             if (onDisk == 0) {  // a hole: the caller's length and the sparse file keep it
-                out.seekp(static_cast<std::streamoff>(unitEnd));
+                out.skipTo(unitEnd);
                 if (!out.good()) return false;
                 progress_.bytesRestored += unitEnd - unitStart;
                 continue;
@@ -351,7 +404,7 @@ private:
             const std::uint64_t length = unitEnd - unitStart;
             const std::uint64_t initialized = std::clamp(info.initialized, unitStart, unitEnd) - unitStart;
             if (initialized < length) std::fill_n(data + initialized, length - initialized, 0);
-            out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
+            out.write(data, length);
             if (!out.good()) return false;
             progress_.bytesRestored += length;
         }
@@ -399,14 +452,15 @@ struct OutputFolder {
     std::filesystem::path path;
     std::u16string foldedPrefix;  // its components as Windows compares them, each followed by "/"
     std::string shownPrefix;   // its components as written, each followed by "/", code page 1251
+    std::string writtenPrefix;  // the same in UTF-8
 };
 
 // One restore run: the open disk, the folders made so far, the names written and the report.
 class RestoreRun {
 public:
     RestoreRun(const RestoreSource& source, std::vector<FileTableEntry>& table, const std::filesystem::path& target,
-               RestoreMode mode, RestoreProgress& progress, bool withNamedStreams)
-        : target_(target), mode_(mode), withNamedStreams_(withNamedStreams), reader_(source),
+               const RestoreOptions& options, RestoreProgress& progress)
+        : target_(target), options_(options), reader_(source),
           folderNames_(table,
                        [this](const FileTableEntry& entry, std::vector<std::uint8_t>& buffer, ntfs::FileRecordInfo& info) {
                            return reader_.readRecord(entry, buffer, info);
@@ -422,8 +476,10 @@ public:
     // Restores one qualifying entry: its folders, then its data and, when asked, its named streams.
     void restoreEntry(const FileTableEntry& entry) {
         ++report_.filesQualified;
+        RestoredFile& file = noteChosen(entry);
         if (!report_.diskOpened) {
             ++report_.readFailures;
+            file.notWritten = NotWrittenReason::DiskNotOpened;
             return;
         }
         // The root folder of generation N is "RazdN" under the target; a lost folder its own name.
@@ -431,25 +487,43 @@ public:
         std::vector<std::u16string> components;
         if (chain.underRoot) components.push_back(u"Razd" + std::u16string(1, static_cast<char16_t>(entry.generation)));
         components.insert(components.end(), chain.names.begin(), chain.names.end());
-        OutputFolder folder{makeFolders(target_, components), {}, {}};
+        OutputFolder folder{makeFolders(target_, components, options_.dryRun), {}, {}, {}};
         ntfs::FileRecordInfo info;
-        if (!reader_.readRecord(entry, recordBuffer_, info)) {
+        const bool recordRead = reader_.readRecord(entry, recordBuffer_, info);
+        std::u16string name = platform::cp1251ToUtf16(std::string(entry.name, strnlen(entry.name, kEntryNameBytes)));
+        if (recordRead) {
+            name = recordName(recordBuffer_, info);
+            file.sequence = platform::le16(recordBuffer_.data() + kSequenceAt);
+            file.size = info.realSize;
+        }
+        file.volumePath.clear();
+        for (const std::u16string& component : chain.names) file.volumePath += utf8Of(component) + "/";
+        file.volumePath += utf8Of(name);
+        if (!recordRead) {
             ++report_.readFailures;
+            file.notWritten = NotWrittenReason::RecordNotRead;
         } else if (folder.path.empty()) {
             ++report_.writeFailures;
-        } else if (planData(info, mode_) == DataPlan::NotCopied) {
+            file.notWritten = NotWrittenReason::FolderNotMade;
+        } else if (planData(info, options_.mode) == DataPlan::NotCopied) {
             ++report_.filesNotCopied;
+            file.notWritten = fullRestoreReads(info.dataFlags) ? NotWrittenReason::NotForTestRestore
+                                                                : NotWrittenReason::Encrypted;
         } else {
             for (const std::u16string& component : components) {
                 const std::u16string safe = safeName(component);
                 folder.foldedPrefix += foldedName(safe) + u"/";
                 folder.shownPrefix += platform::utf16ToCp1251(safe) + "/";
+                folder.writtenPrefix += utf8Of(safe) + "/";
             }
-            const std::u16string name = recordName(recordBuffer_, info);
             progress_.setCurrentFile(folder.shownPrefix, platform::utf16ToCp1251(name));
             const std::uint64_t initialized = ntfs::initializedDataSize(recordBuffer_, info.realSize);
+            const platform::FileTimes times{info.created, info.modified, info.accessed};
+            // The file's line is filled by the write; named streams add lines after it.
+            const std::size_t fileIndex = report_.files.size() - 1;
             switch (writeStream(folder, name,
-                                layoutOf(info, initialized, reader_.dataRuns(), ntfs::compressionUnitClusters(recordBuffer_)))) {
+                                layoutOf(info, initialized, reader_.dataRuns(), ntfs::compressionUnitClusters(recordBuffer_)),
+                                times, fileIndex)) {
                 case StreamOutcome::WrittenWithUnreadableSectors:
                     ++report_.filesWithUnreadableSectors;
                     ++report_.filesWritten;
@@ -473,22 +547,61 @@ public:
                     ++report_.filesNotReached;
                     return;
             }
-            if (withNamedStreams_ && mode_ == RestoreMode::Full) writeNamedStreams(folder, name);
+            if (options_.withNamedStreams && options_.mode == RestoreMode::Full) {
+                // A copy: the lines of the streams are added behind the file's.
+                const std::string volumePath = report_.files[fileIndex].volumePath;
+                writeNamedStreams(folder, name, volumePath, entry, times);
+            }
         }
     }
 
+    // A chosen file the mode does not take (a test restore's file of another size, the $MFT) or
+    // that a stop left: its line, with the path the table gives.
+    void noteNotRestored(const FileTableEntry& entry, NotWrittenReason reason) {
+        RestoredFile& file = noteChosen(entry);
+        file.notWritten = reason;
+    }
+
 private:
+    // The line of a chosen file, with what the table tells of it.
+    RestoredFile& noteChosen(const FileTableEntry& entry) {
+        RestoredFile file;
+        file.record = entry.ownId;
+        file.size = entry.size();
+        file.deleted = entry.isDeleted();
+        const std::string name(entry.name, strnlen(entry.name, kEntryNameBytes));
+        if (report_.diskOpened) {
+            for (const std::u16string& component : folderNames_.chain(entry).names) {
+                file.volumePath += utf8Of(component) + "/";
+            }
+        }
+        file.volumePath += platform::cp1251ToUtf8(name);
+        report_.files.push_back(std::move(file));
+        return report_.files.back();
+    }
+
     // Each named stream as a file of its own beside the file: "a.doc:extra" becomes "a.doc_extra",
     // which any target file system can hold.
-    void writeNamedStreams(const OutputFolder& folder, const std::u16string& name) {
+    void writeNamedStreams(const OutputFolder& folder, const std::u16string& name, const std::string& volumePath,
+                           const FileTableEntry& entry, const platform::FileTimes& times) {
         for (const ntfs::NamedStream& stream : ntfs::findNamedStreams(recordBuffer_)) {
             ++report_.streamsFound;
+            RestoredFile line;
+            line.record = entry.ownId;
+            line.sequence = platform::le16(recordBuffer_.data() + kSequenceAt);
+            line.size = stream.realSize;
+            line.deleted = entry.isDeleted();
+            line.stream = true;
+            line.volumePath = volumePath + ":" + platform::cp1251ToUtf8(stream.name);
+            report_.files.push_back(std::move(line));
+            const std::size_t index = report_.files.size() - 1;
             if (!fullRestoreReads(stream.flags)) {
                 ++report_.streamsNotCopied;
+                report_.files[index].notWritten = NotWrittenReason::Encrypted;
                 continue;
             }
             const StreamOutcome outcome =
-                writeStream(folder, name + u":" + platform::cp1251ToUtf16(stream.name), layoutOf(stream));
+                writeStream(folder, name + u":" + platform::cp1251ToUtf16(stream.name), layoutOf(stream), times, index);
             if (outcome == StreamOutcome::Stopped) {
                 report_.stopped = true;
                 return;
@@ -502,15 +615,16 @@ private:
 
     // The name a stream is written under: its name made safe, numbered when a namesake was written
     // earlier in this run (names compared as Windows compares them) or when a folder or a link of
-    // that name is in the way. A plain file left by an earlier run is replaced.
+    // that name is in the way. A plain file already there is replaced, unless the options keep
+    // what exists: then any entry of the name is in the way.
     std::u16string freeName(const OutputFolder& folder, const std::u16string& wantedName) {
         const std::u16string name = safeName(wantedName);
         std::u16string chosen = name;
         for (unsigned n = 2;; ++n) {
             std::error_code error;
-            const auto type = std::filesystem::symlink_status(folder.path / pathOf(chosen), error).type();
-            const bool inWay =
-                type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular;
+            const auto type = std::filesystem::symlink_status(opened(folder.path / pathOf(chosen)), error).type();
+            const bool inWay = type != std::filesystem::file_type::not_found &&
+                               (options_.keepExisting || type != std::filesystem::file_type::regular);
             if (!inWay && !writtenNames_.count(folder.foldedPrefix + foldedName(chosen))) break;
             chosen = numberedName(name, n);
         }
@@ -519,41 +633,62 @@ private:
         return chosen;
     }
 
-    // Writes one stream of a file; the caller counts the outcome. A damaged run list is not
-    // copied at all; sectors that do not read are zeros in the file, which counts as written. Both
-    // go on the list of damaged files.
-    StreamOutcome writeStream(const OutputFolder& folder, const std::u16string& wantedName, const StreamLayout& layout) {
+    // Writes one stream of a file into the line report_.files[line]; the caller counts the
+    // outcome. A damaged run list is not copied at all; sectors that do not read are zeros in the
+    // file, which counts as written. Both go on the list of damaged files.
+    StreamOutcome writeStream(const OutputFolder& folder, const std::u16string& wantedName, const StreamLayout& layout,
+                              const platform::FileTimes& times, std::size_t line) {
         const RunListDamage damage = runListDamage(layout, reader_.volumeClusters(), reader_.clusterBytes());
         if (damage != RunListDamage::None) {
+            report_.files[line].notWritten = damage == RunListDamage::OutsideVolume ? NotWrittenReason::RunOutsideVolume
+                                                                                    : NotWrittenReason::RunsOverlap;
             report_.damaged.push_back({folder.shownPrefix + platform::utf16ToCp1251(safeName(wantedName)), damage, {}});
             return StreamOutcome::DamagedRuns;
         }
         const std::u16string name = freeName(folder, wantedName);
         const std::filesystem::path file = folder.path / pathOf(name);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        // A name made safe or numbered: the line keeps the name the volume gives ("a.doc:extra"
+        // for a stream, whose usual name is "a.doc_extra").
+        std::u16string usual = wantedName;
+        std::replace(usual.begin(), usual.end(), u':', u'_');
+        if (name != usual) report_.files[line].originalName = utf8Of(wantedName);
+        if (options_.dryRun) {
+            report_.files[line].writtenPath = folder.writtenPrefix + utf8Of(name);
+            report_.written.push_back(file);
+            return StreamOutcome::Written;
+        }
+        std::ofstream out(opened(file), std::ios::binary | std::ios::trunc);
+        HashedOutput hashed(out, options_.writeManifest);
         bool readFailed = false;
         bool stopped = false;
-        const bool opened = out.is_open();
+        const bool isOpen = out.is_open();
         // Before anything is written: a file the system does not know as sparse gets its holes
         // filled with zeros. Where it cannot be (a FAT volume), the zeros are written instead.
-        if (opened && hasHoles(layout)) platform::markSparse(file);
+        if (isOpen && hasHoles(layout)) platform::markSparse(opened(file));
         std::vector<UnreadableSectors> unreadable;
         std::optional<std::uint64_t> damagedCompressionAt;
         const std::uint64_t bytesBefore = progress_.bytesRestored.load();
-        bool copied = opened && fileCopy_.copy(layout, out, readFailed, stopped, damagedCompressionAt, unreadable);
+        bool copied = isOpen && fileCopy_.copy(layout, hashed, readFailed, stopped, damagedCompressionAt, unreadable);
         out.close();
         // Compressed data that stops decompressing ends the file there: what came before it is
         // the file's own, what would follow cannot be known.
         const std::uint64_t length = damagedCompressionAt.value_or(layout.realSize);
         copied = (copied || damagedCompressionAt.has_value()) && !out.fail();
         // Zeros skipped at the end still belong to the file.
-        copied = copied && platform::setFileLength(file, length);
+        copied = copied && platform::setFileLength(opened(file), length);
+        RestoredFile& restored = report_.files[line];
         if (copied) {
+            // The times last: every write before would set the modification time anew.
+            if (!platform::setFileTimes(opened(file), times)) ++report_.timesNotSet;
+            std::tie(restored.md5, restored.sha256) = hashed.finish(length);
+            restored.writtenPath = folder.writtenPrefix + utf8Of(name);
+            restored.compressionDamagedAt = damagedCompressionAt;
             report_.bytesWritten += length;
             report_.written.push_back(file);
             if (unreadable.empty() && !damagedCompressionAt) return StreamOutcome::Written;
             DamagedFile damaged{folder.shownPrefix + platform::utf16ToCp1251(name), RunListDamage::None,
                                 std::move(unreadable), damagedCompressionAt};
+            restored.unreadableSectors = damaged.unreadableSectorCount();
             report_.unreadableSectors += damaged.unreadableSectorCount();
             report_.damaged.push_back(std::move(damaged));
             return damagedCompressionAt ? StreamOutcome::WrittenUpToDamagedCompression
@@ -561,15 +696,19 @@ private:
         }
         // No half-written file is left that could pass for a restored one, nor counted as restored.
         std::error_code error;
-        if (opened) std::filesystem::remove(file, error);
+        if (isOpen) std::filesystem::remove(opened(file), error);
         progress_.bytesRestored -= progress_.bytesRestored.load() - bytesBefore;
-        if (stopped) return StreamOutcome::Stopped;
+        restored.originalName.clear();
+        if (stopped) {
+            restored.notWritten = NotWrittenReason::Stopped;
+            return StreamOutcome::Stopped;
+        }
+        restored.notWritten = readFailed ? NotWrittenReason::DataNotRead : NotWrittenReason::FileNotWritten;
         return readFailed ? StreamOutcome::NotRead : StreamOutcome::NotWritten;
     }
 
-    const std::filesystem::path& target_;
-    RestoreMode mode_;
-    bool withNamedStreams_;
+    std::filesystem::path target_;
+    RestoreOptions options_;
     RestoreReport report_;
     DiskReader reader_;
     FolderNames folderNames_;
@@ -580,17 +719,21 @@ private:
     std::vector<std::uint8_t> recordBuffer_;
 };
 
-// Writes the list of damaged files into the target folder under its fixed name, or, when a
-// folder or a link of that name is in the way, under a numbered one. Returns the file written,
-// or an empty path.
-std::filesystem::path writeDamageList(const std::filesystem::path& target, const std::string& text) {
+// Writes a list of the program's own into the target folder under its fixed name, or, when a
+// folder or a link of that name is in the way (or, keeping what exists, anything), under a
+// numbered one. Returns the file written, or an empty path.
+std::filesystem::path writeOwnList(const std::filesystem::path& target, const char* fixedName, const std::string& text,
+                                   bool keepExisting) {
     for (unsigned n = 1;; ++n) {
-        const std::string name = n == 1 ? kDamageListFileName : numberedName(kDamageListFileName, n);
+        const std::string name = n == 1 ? fixedName : numberedName(fixedName, n);
         const std::filesystem::path file = target / pathOf(platform::cp1251ToUtf16(name));
         std::error_code error;
-        const auto type = std::filesystem::symlink_status(file, error).type();
-        if (type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::regular) continue;
-        platform::StdioFile out = platform::openStdioFile(file, "wb");
+        const auto type = std::filesystem::symlink_status(opened(file), error).type();
+        if (type != std::filesystem::file_type::not_found &&
+            (keepExisting || type != std::filesystem::file_type::regular)) {
+            continue;
+        }
+        platform::StdioFile out = platform::openStdioFile(opened(file), "wb");
         if (!out) return {};
         const bool written = std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
         if (std::fclose(out.release()) != 0 || !written) return {};
@@ -634,10 +777,23 @@ std::uint64_t DamagedFile::unreadableSectorCount() const {
 RestoreReport restoreMarkedFiles(const RestoreSource& source, std::vector<FileTableEntry>& table,
                                  const std::filesystem::path& targetFolder, RestoreMode mode,
                                  RestoreProgress& progress, bool withNamedStreams, text::Language language) {
+    RestoreOptions options;
+    options.mode = mode;
+    options.withNamedStreams = withNamedStreams;
+    options.language = language;
+    return restoreFiles(source, table, targetFolder, options, progress);
+}
+
+RestoreReport restoreFiles(const RestoreSource& source, std::vector<FileTableEntry>& table,
+                           const std::filesystem::path& targetFolder, const RestoreOptions& options,
+                           RestoreProgress& progress) {
     progress.entriesTotal = table.size();
     progress.entriesDone = 0;
     progress.bytesRestored = 0;
-    RestoreRun run(source, table, targetFolder, mode, progress, withNamedStreams);
+    // Absolute, so that a long path below it can take the form the system opens.
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::absolute(targetFolder, error);
+    RestoreRun run(source, table, error ? targetFolder : target, options, progress);
     RestoreReport& report = run.report();
     auto chosen = [](const FileTableEntry& entry) { return entry.folderFlag == kFileFlag && entry.mark == kMarked; };
     progress.filesDone = 0;
@@ -649,10 +805,12 @@ RestoreReport restoreMarkedFiles(const RestoreSource& source, std::vector<FileTa
             // in the final counts, also those a stop leaves.
             if (progress.stopRequested.load()) {
                 ++report.filesNotReached;
-            } else if (entryQualifies(entry, mode)) {
+                run.noteNotRestored(entry, NotWrittenReason::Stopped);
+            } else if (entryQualifies(entry, options.mode)) {
                 run.restoreEntry(entry);
             } else {
                 ++report.filesNotCopied;
+                run.noteNotRestored(entry, NotWrittenReason::NotForTestRestore);
             }
             ++progress.filesDone;
         }
@@ -660,9 +818,15 @@ RestoreReport restoreMarkedFiles(const RestoreSource& source, std::vector<FileTa
         ++progress.entriesDone;
     }
     report.stopped = report.stopped || report.filesNotReached != 0;
-    if (!report.damaged.empty() || !report.unreadableRecords.empty()) {
-        report.damageList = writeDamageList(targetFolder, damageListText(report, language));
+    if (!options.dryRun && (!report.damaged.empty() || !report.unreadableRecords.empty())) {
+        report.damageList = writeOwnList(target, kDamageListFileName, damageListText(report, options.language),
+                                         options.keepExisting);
         report.damageListFailed = report.damageList.empty();
+    }
+    if (!options.dryRun && options.writeManifest) {
+        report.manifest = writeOwnList(target, kManifestFileName, manifestText(report, options.language),
+                                       options.keepExisting);
+        report.manifestFailed = report.manifest.empty();
     }
     progress.finished = true;
     return std::move(report);

@@ -16,6 +16,7 @@
 // counted and listed in a text file beside the restored folders.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -123,6 +124,43 @@ struct DamagedFile {
     std::uint64_t unreadableSectorCount() const;
 };
 
+// Why a chosen file (or a named stream) was not written.
+enum class NotWrittenReason {
+    None,               // written
+    NotForTestRestore,  // empty, over 64,512 bytes, resident, fragmented, sparse or compressed
+    Encrypted,          // its clusters hold what only its owner's key reads
+    DiskNotOpened,
+    RecordNotRead,      // its FILE record did not arrive or is no good record
+    DataNotRead,        // its run list ends before its size
+    FolderNotMade,      // a folder of its path could not be made in the target
+    FileNotWritten,     // the target refused the file or some of its bytes
+    RunOutsideVolume,   // a run reaches beyond the volume
+    RunsOverlap,        // two runs share clusters
+    Stopped,            // the restore was stopped before or while it was copied
+};
+
+// What became of one chosen file, or of a named stream written as a file of its own: a line of
+// the manifest beside the restored files.
+struct RestoredFile {
+    std::uint32_t record = 0;
+    std::optional<std::uint16_t> sequence;  // header 10h of its FILE record, when that was read
+    std::uint64_t size = 0;                 // its real size as the record (else the table) gives it
+    bool deleted = false;
+    bool stream = false;      // a named stream: its volume path ends in ":name"
+    std::string volumePath;   // its path on the volume, real names in UTF-8, "/" between them
+    std::string writtenPath;  // under the target folder, "/" between names, UTF-8; empty when not written
+    // The name on the volume (UTF-8) of a file written under another name: made safe, or
+    // numbered beside a file of that name.
+    std::string originalName;
+    std::string md5, sha256;  // of the bytes written, holes included; empty when not written
+    std::uint64_t unreadableSectors = 0;                  // written as zeros
+    std::optional<std::uint64_t> compressionDamagedAt;    // the file ends at this byte
+    NotWrittenReason notWritten = NotWrittenReason::None;
+
+    bool written() const { return notWritten == NotWrittenReason::None; }
+    bool renamed() const { return !originalName.empty(); }
+};
+
 // Every marked file is counted once, in exactly one of filesWritten, filesNotCopied,
 // readFailures, writeFailures, damagedRunLists and filesNotReached; named streams are counted
 // apart.
@@ -161,6 +199,18 @@ struct RestoreReport {
     std::vector<std::filesystem::path> written;  // every file written, in table order
     std::vector<DamagedFile> damaged;            // files with unreadable sectors or damaged runs, in table order
     std::filesystem::path damageList;            // the list of the damaged files; empty when none was written
+    // Every chosen file and every named stream met, in table order (a file's streams after it).
+    std::vector<RestoredFile> files;
+    std::filesystem::path manifest;  // the manifest written; empty when none was asked for or written
+    bool manifestFailed = false;
+    std::uint64_t timesNotSet = 0;   // written files whose times the target did not take
+
+    // Chosen files (not streams) that were not written, whatever the reason.
+    std::uint64_t filesNotWritten() const {
+        return static_cast<std::uint64_t>(std::count_if(files.begin(), files.end(), [](const RestoredFile& file) {
+            return !file.stream && !file.written();
+        }));
+    }
 
     std::uint64_t failures() const { return readFailures + writeFailures; }
     // The files counted in one of the five categories: filesChosen when every file is accounted for.
@@ -217,6 +267,30 @@ RestoreReport restoreMarkedFiles(const RestoreSource& source, std::vector<FileTa
                                  const std::filesystem::path& targetFolder, RestoreMode mode,
                                  RestoreProgress& progress, bool withNamedStreams = false,
                                  text::Language language = text::Language::English);
+
+// How a restore of the command line differs from the desktop program's.
+struct RestoreOptions {
+    RestoreMode mode = RestoreMode::Test;
+    bool withNamedStreams = false;  // full restore only
+    text::Language language = text::Language::English;
+    // Nothing already in the target is replaced: a file of a name that exists there (from an
+    // earlier run or not) is written beside it as "name (N).ext", and the list of damaged files
+    // and the manifest of a second run get numbered names too.
+    bool keepExisting = false;
+    // The manifest kManifestFileName (numbered when one exists) beside the restored folders.
+    bool writeManifest = false;
+    // Nothing is written, not even a folder: the report lists the files as they would be written.
+    bool dryRun = false;
+};
+
+// The manifest of a restore, in the target folder beside the restored folders.
+inline constexpr const char* kManifestFileName = "QuenzarSalvage-restored.csv";
+
+// restoreMarkedFiles with the options of the command line. Restored files keep the times of
+// their $STANDARD_INFORMATION (modification and access; creation on Windows) in every restore.
+RestoreReport restoreFiles(const RestoreSource& source, std::vector<FileTableEntry>& table,
+                           const std::filesystem::path& targetFolder, const RestoreOptions& options,
+                           RestoreProgress& progress);
 
 // The text of the list of damaged files: each file's path, then its unreadable sectors (where
 // in the file, where on the disk) or why it was not written; then each FILE record the analysis

@@ -64,19 +64,63 @@ bool reservedDeviceName(std::u16string_view name) {
 
 std::size_t utf8Bytes(char16_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : isSurrogate(c) ? 2 : 3; }
 
-// Where the first `maxChars` characters and `maxBytes` UTF-8 bytes of `text` end, a surrogate
-// pair counted as one character of four bytes and never split.
-std::size_t fittingUnits(std::u16string_view text, std::size_t maxChars, std::size_t maxBytes) {
-    std::size_t units = 0, chars = 0, bytes = 0;
-    while (units < text.size()) {
-        const std::size_t step = isHighSurrogate(text[units]) && units + 1 < text.size() ? 2 : 1;
-        const std::size_t size = step == 2 ? 4 : utf8Bytes(text[units]);
-        if (chars + 1 > maxChars || bytes + size > maxBytes) break;
-        units += step;
-        ++chars;
-        bytes += size;
+bool fits(std::u16string_view text, NameLimit limit) {
+    if (text.size() > limit.maxUtf16Units) return false;
+    std::size_t bytes = 0;
+    for (const char16_t c : text) bytes += utf8Bytes(c);
+    return bytes <= limit.maxUtf8Bytes;
+}
+
+// Where the extension of a name begins: its last ".", unless the name begins there (".profile")
+// or what follows is too long to be an extension; the name's end when it has none.
+std::size_t extensionStart(std::u16string_view name) {
+    const std::size_t dot = name.rfind(u'.');
+    return dot == name.npos || dot == 0 || name.size() - dot > 16 ? name.size() : dot;
+}
+
+// A unit boundary at or before `at` that does not split a surrogate pair.
+std::size_t wholeBefore(std::u16string_view text, std::size_t at) {
+    return at > 0 && at < text.size() && isLowSurrogate(text[at]) && isHighSurrogate(text[at - 1]) ? at - 1 : at;
+}
+
+// stem + suffix + extension, the stem cut in its middle (its beginning and its end kept, the
+// cut marked) until the whole fits the limit.
+std::u16string fitted(std::u16string_view stem, std::u16string_view suffix, std::u16string_view extension,
+                      NameLimit limit) {
+    std::u16string whole = std::u16string(stem) + std::u16string(suffix) + std::u16string(extension);
+    if (fits(whole, limit)) return whole;
+    for (std::size_t kept = stem.size(); kept-- > 0;) {
+        // The end tells names of one beginning apart: it keeps the larger half.
+        const std::size_t head = wholeBefore(stem, kept / 3);
+        std::size_t tailStart = stem.size() - (kept - kept / 3);
+        if (tailStart > 0 && tailStart < stem.size() && isLowSurrogate(stem[tailStart]) &&
+            isHighSurrogate(stem[tailStart - 1])) {
+            ++tailStart;
+        }
+        std::u16string candidate(stem.substr(0, head));
+        candidate += kCutMark;
+        candidate += stem.substr(tailStart);
+        candidate += suffix;
+        candidate += extension;
+        if (fits(candidate, limit)) return candidate;
     }
-    return units;
+    // Not even the extension fits with the mark: the name's beginning alone.
+    std::u16string shortened;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        const std::size_t step = isHighSurrogate(whole[i]) && i + 1 < whole.size() ? 2 : 1;
+        if (!fits(shortened + std::u16string(whole.substr(i, step)), limit)) break;
+        shortened += whole.substr(i, step);
+        i += step - 1;
+    }
+    return shortened;
+}
+
+std::u16string numberedFitting(std::u16string_view name, unsigned number, NameLimit limit) {
+    const std::size_t split = extensionStart(name);
+    std::u16string suffix = u" (";
+    for (const char digit : std::to_string(number)) suffix += static_cast<char16_t>(digit);
+    suffix += u')';
+    return fitted(name.substr(0, split), suffix, name.substr(split), limit);
 }
 
 template <typename String>
@@ -107,7 +151,7 @@ std::u16string foldedName(std::u16string_view name) {
     return folded;
 }
 
-std::u16string safeName(std::u16string_view name) {
+std::u16string safeName(std::u16string_view name, NameLimit limit) {
     std::u16string safe;
     safe.reserve(name.size());
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -120,13 +164,9 @@ std::u16string safeName(std::u16string_view name) {
         }
     }
 
-    if (fittingUnits(safe, kSafeNameMaxChars, kSafeNameMaxUtf8Bytes) < safe.size()) {
-        // Keep a short extension: it tells what the file is.
-        const std::size_t dot = safe.rfind(u'.');
-        const std::u16string ext = dot != std::u16string::npos && safe.size() - dot <= 16 ? safe.substr(dot) : u"";
-        const std::size_t extBytes = platform::utf16ToUtf8(ext).size();
-        const std::size_t stem = fittingUnits(safe, kSafeNameMaxChars - ext.size(), kSafeNameMaxUtf8Bytes - extBytes);
-        safe = safe.substr(0, stem) + ext;
+    if (!fits(safe, limit)) {
+        const std::size_t split = extensionStart(safe);
+        safe = fitted(std::u16string_view(safe).substr(0, split), u"", std::u16string_view(safe).substr(split), limit);
     }
     // Trailing dots and blanks: ".", "..", "a." and "a " would all name something else on Windows.
     for (std::size_t i = safe.size(); i-- > 0 && (safe[i] == u'.' || safe[i] == u' ');) safe[i] = u'_';
@@ -138,7 +178,9 @@ std::string safeComponent(std::string_view name) {
     return platform::utf16ToCp1251(safeName(platform::cp1251ToUtf16(name)));
 }
 
-std::u16string numberedName(std::u16string_view name, unsigned number) { return numbered<std::u16string>(name, number); }
+std::u16string numberedName(std::u16string_view name, unsigned number, NameLimit limit) {
+    return numberedFitting(name, number, limit);
+}
 
 std::string numberedName(std::string_view name, unsigned number) { return numbered<std::string>(name, number); }
 

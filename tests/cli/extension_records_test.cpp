@@ -75,11 +75,12 @@ void expectEveryReaderGathers(const std::string& format) {
 
     const fs::path target = folder.path() / "out";
     const std::string restore =
-        runSalvage("restore " + img + " --all --full --to '" + target.string() + "'" + work + " 2>&1", &exitCode);
+        runSalvage("restore " + img + " --all --to '" + target.string() + "'" + work + " 2>&1", &exitCode);
     EXPECT_EQ(exitCode, 0) << restore;
     std::size_t restored = 0;
     for (const auto& item : fs::recursive_directory_iterator(target)) {
-        if (!item.is_regular_file() || item.path().filename() == "QuenzarSalvage-damaged.txt") continue;
+        // The lists of the restore's own lie beside the restored folders.
+        if (!item.is_regular_file() || item.path().parent_path() == target) continue;
         std::ifstream file(item.path(), std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "abcd") << item.path();
         ++restored;

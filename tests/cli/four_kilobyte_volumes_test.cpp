@@ -82,7 +82,7 @@ void expectRestoredAsWritten(const ImageFacts& image, const std::string& source,
     TempFolder folder;
     const auto target = folder.path() / "restored";
     int exitCode = -1;
-    const std::string out = runSalvage("restore '" + source + "' " + choice + " --all --full --lang en --work-dir '" +
+    const std::string out = runSalvage("restore '" + source + "' " + choice + " --all --lang en --work-dir '" +
                                            folder.path().string() + "' --to '" + target.string() + "' 2>&1",
                                        &exitCode);
     EXPECT_EQ(exitCode, 0) << out;

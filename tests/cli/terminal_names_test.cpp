@@ -109,7 +109,7 @@ TEST(TerminalSafe, NamesFromTheDiskAreMadeSafe) {
 
     // The restore writes the real name and lists it made safe.
     const auto target = folder.path() / "restored";
-    out = runSalvage("restore " + common + " --full --pattern 'pl*.txt' --to '" + target.string() + "'", &exitCode);
+    out = runSalvage("restore " + common + " --pattern 'pl*.txt' --to '" + target.string() + "'", &exitCode);
     EXPECT_EQ(exitCode, 0) << out;
     EXPECT_NE(out.find("/pl?n.txt\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("\xC2\x9B"), std::string::npos);

@@ -105,7 +105,7 @@ TEST_F(VirtualVolumeCommands, AnalysisGivesTheSameFilesFromEachKnownSector) {
 // and of a fragmented file, from each known sector, on the image and on a disk number, gives the
 // files and the contents that the intact disk's volume gives.
 TEST_F(VirtualVolumeCommands, RestoreGivesTheSameFilesFromEachKnownSector) {
-    const std::string choice = " --full --folder Documents --path Media/fragmented.bin --lang en --work-dir '" +
+    const std::string choice = " --folder Documents --path Media/fragmented.bin --lang en --work-dir '" +
                                folder_.path().string() + "' --to '";
     int exitCode = -1;
     const auto intactTarget = folder_.path() / "intact";

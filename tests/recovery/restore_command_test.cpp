@@ -1,6 +1,6 @@
 // salvage restore run as a user runs it on the volume that Windows made with eight deleted files:
-// a test restore by default, every file whole with --full (named streams with --streams), the
-// choice by path, folder and pattern, and the usage.
+// every file whole by default (--full says so too; named streams with --streams), the desktop
+// program's test restore with --test, the choice by path, folder and pattern, and the usage.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "support/fixture_manifest.h"
 #include "support/run_list_patch.h"
 #include "support/temp_folder.h"
+#include "support/restored_files.h"
 #include "support/windows_images.h"
 
 namespace quenzar::recovery {
@@ -24,8 +25,9 @@ using testsupport::runSalvage;
 using testsupport::TempFolder;
 
 using testsupport::filesWithMd5;
+using testsupport::restoredFilesWithMd5;
 
-TEST(RestoreCommandTest, TestRestoreByDefaultFullRestoreOnRequest) {
+TEST(RestoreCommandTest, WholeFilesByDefaultTestRestoreOnRequest) {
     TempFolder folder;
     const std::string image = testsupport::unpackWindowsImage(folder, "7-ntfs-undel.dd");
     ASSERT_FALSE(image.empty());
@@ -33,9 +35,11 @@ TEST(RestoreCommandTest, TestRestoreByDefaultFullRestoreOnRequest) {
     int exitCode = -1;
 
     const auto tested = folder.path() / "tested";
-    std::string out = runSalvage(common + tested.string() + "' --deleted", &exitCode);
-    EXPECT_EQ(exitCode, 0) << out;
-    EXPECT_EQ(filesWithMd5(tested), (std::set<std::string>{
+    std::string out = runSalvage(common + tested.string() + "' --test --deleted", &exitCode);
+    // The four files a test restore does not copy are named, and make the exit code 1.
+    EXPECT_EQ(exitCode, 1) << out;
+    EXPECT_NE(out.find("not written: frag1.dat: not copied by a test restore"), std::string::npos) << out;
+    EXPECT_EQ(restoredFilesWithMd5(tested), (std::set<std::string>{
                                         "Razd1/sing1.dat 59b20779f69ff9f0ac5fcd2c38835a79",
                                         "Razd1/mult1.dat ffd27bd782bdce67750b6b9ee069d2ef",
                                         "Razd1/dir1/mult2.dat 59cf0e9cd107bc1e75afb7374f6e05bb",
@@ -52,9 +56,9 @@ TEST(RestoreCommandTest, TestRestoreByDefaultFullRestoreOnRequest) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "~DI_Tmp.tmp"));
 
     const auto full = folder.path() / "full";
-    out = runSalvage(common + full.string() + "' --full --deleted", &exitCode);
+    out = runSalvage(common + full.string() + "' --deleted", &exitCode);
     EXPECT_EQ(exitCode, 0) << out;
-    EXPECT_EQ(filesWithMd5(full), (std::set<std::string>{
+    EXPECT_EQ(restoredFilesWithMd5(full), (std::set<std::string>{
                                       "Razd1/sing1.dat 59b20779f69ff9f0ac5fcd2c38835a79",
                                       "Razd1/mult1.dat ffd27bd782bdce67750b6b9ee069d2ef",
                                       "Razd1/frag1.dat 7a3bc5b763bef201202108f4ba128149",
@@ -70,28 +74,29 @@ TEST(RestoreCommandTest, TestRestoreByDefaultFullRestoreOnRequest) {
     const auto all = folder.path() / "all";
     out = runSalvage(common + all.string() + "' --full --all", &exitCode);
     EXPECT_EQ(exitCode, 0) << out;
-    EXPECT_EQ(filesWithMd5(all), filesWithMd5(full));
+    EXPECT_EQ(restoredFilesWithMd5(all), restoredFilesWithMd5(full));
     EXPECT_FALSE(std::filesystem::exists(all / "Lost folder              27")) << out;
 
     // With --streams the alternate data stream mult1.dat:ADS comes beside its file; a test
     // restore copies no streams.
     const auto streams = folder.path() / "streams";
-    out = runSalvage(common + streams.string() + "' --full --streams --pattern 'mult1.dat'", &exitCode);
+    out = runSalvage(common + streams.string() + "' --streams --pattern 'mult1.dat'", &exitCode);
     EXPECT_EQ(exitCode, 0) << out;
-    EXPECT_EQ(filesWithMd5(streams), (std::set<std::string>{
+    EXPECT_EQ(restoredFilesWithMd5(streams), (std::set<std::string>{
                                          "Razd1/mult1.dat ffd27bd782bdce67750b6b9ee069d2ef",
                                          "Razd1/mult1.dat_ADS ba1b9eedb1c091ddca253d35dde8f616",
                                      }));
     EXPECT_NE(out.find("named streams found 1: restored 1, not copied 0, not restored 0"), std::string::npos) << out;
-    runSalvage(common + streams.string() + "' --streams --pattern 'mult1.dat'", &exitCode);
+    out = runSalvage(common + streams.string() + "' --test --streams --pattern 'mult1.dat'", &exitCode);
     EXPECT_EQ(exitCode, 2);
+    EXPECT_NE(out.find("salvage restore: --test and --streams cannot be given together\n"), std::string::npos) << out;
 
     // By path (any case, either separator), by folder and by pattern.
     const auto chosen = folder.path() / "chosen";
-    out = runSalvage(common + chosen.string() + "' --full --path '\\SING1.dat' --folder dir1/dir2 --pattern 'm?lt*'",
+    out = runSalvage(common + chosen.string() + "' --path '\\SING1.dat' --folder dir1/dir2 --pattern 'm?lt*'",
                      &exitCode);
     EXPECT_EQ(exitCode, 0) << out;
-    EXPECT_EQ(filesWithMd5(chosen), (std::set<std::string>{
+    EXPECT_EQ(restoredFilesWithMd5(chosen), (std::set<std::string>{
                                         "Razd1/sing1.dat 59b20779f69ff9f0ac5fcd2c38835a79",
                                         "Razd1/mult1.dat ffd27bd782bdce67750b6b9ee069d2ef",
                                         "Razd1/dir1/mult2.dat 59cf0e9cd107bc1e75afb7374f6e05bb",
@@ -112,11 +117,15 @@ TEST(RestoreCommandTest, TestRestoreTakesFilesUpTo64512Bytes) {
     const auto target = folder.path() / "out";
     int exitCode = -1;
     const std::string out = runSalvage("restore '" + image + "' --lang en --work-dir '" + folder.path().string() +
-                                           "' --to '" + target.string() + "' --folder documents/reports/2023/q2",
+                                           "' --to '" + target.string() + "' --test --folder documents/reports/2023/q2",
                                        &exitCode);
-    EXPECT_EQ(exitCode, 0) << out;
-    // The manifest's sums; the file of 64,513 bytes is one byte too large for a test restore.
-    EXPECT_EQ(filesWithMd5(target), (std::set<std::string>{
+    // The fixture manifest's sums; the file of 64,513 bytes is one byte too large for a test
+    // restore: named, and the exit code says a chosen file was not written.
+    EXPECT_EQ(exitCode, 1) << out;
+    EXPECT_NE(out.find("not written: Documents/Reports/2023/Q2/budget-64513.xls: not copied by a test restore"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(restoredFilesWithMd5(target), (std::set<std::string>{
                                         "Razd0/Documents/Reports/2023/Q2/budget-64512.xls 3fafd85011a06b76f62bfa5f4ea50b17",
                                         "Razd0/Documents/Reports/2023/Q2/old-budget-64512.xls 8019fc139d124f90844a080ff7aed369",
                                     }));
@@ -148,8 +157,8 @@ TEST(RestoreCommandTest, EveryChosenFileIsCountedOnce) {
                                folder.path().string() + "' --folder Documents --folder media --to '";
     int exitCode = -1;
     const auto tested = folder.path() / "tested";
-    std::string out = runSalvage(common + tested.string() + "'", &exitCode);
-    EXPECT_EQ(exitCode, 0) << out;
+    std::string out = runSalvage(common + tested.string() + "' --test", &exitCode);
+    EXPECT_EQ(exitCode, 1) << out;
     EXPECT_NE(out.find("chosen " + std::to_string(sizes.size()) + ": restored " + std::to_string(small) + " (") ,
               std::string::npos) << out;
     EXPECT_NE(out.find("), not copied by a test restore " + std::to_string(sizes.size() - small) +
@@ -158,7 +167,7 @@ TEST(RestoreCommandTest, EveryChosenFileIsCountedOnce) {
         << out;
 
     const auto full = folder.path() / "full";
-    out = runSalvage(common + full.string() + "' --full", &exitCode);
+    out = runSalvage(common + full.string() + "'", &exitCode);
     EXPECT_EQ(exitCode, 0) << out;
     EXPECT_NE(out.find("chosen " + std::to_string(sizes.size()) + ": restored " + std::to_string(sizes.size()) +
                        " ("),
@@ -169,7 +178,7 @@ TEST(RestoreCommandTest, EveryChosenFileIsCountedOnce) {
         << out;
     std::map<std::string, std::uint64_t> written;
     for (const auto& item : std::filesystem::recursive_directory_iterator(full)) {
-        if (item.is_regular_file()) {
+        if (item.is_regular_file() && item.path().parent_path() != full) {
             written[std::filesystem::relative(item.path(), full).generic_string()] = item.file_size();
         }
     }
@@ -178,20 +187,14 @@ TEST(RestoreCommandTest, EveryChosenFileIsCountedOnce) {
 
 // Names of up to the 255 characters NTFS allows are not taken for damage: every file of the
 // volume, deleted ones too, comes back with the contents the manifest gives, in its folder of
-// 255 characters, each name as the restore's safe-name rule shortens a long one (the names are
-// Latin, so their code page 1251 and UTF-8 forms are the same).
+// 255 characters, each under its whole name (Latin names of up to 255 bytes, which Linux takes).
 TEST(RestoreCommandTest, FilesWithNamesOfUpTo255CharactersAreRestored) {
     const auto manifest = testsupport::Manifest::loadFromDir(testsupport::fixtureDir());
     const testsupport::ImageFacts& facts = manifest.image("long-names.img");
     std::set<std::string> expected;
     for (const testsupport::EntryFacts* entry : facts.entriesOf(0)) {
         if (!entry->isFile()) continue;
-        std::string path = "Razd0";
-        for (const auto& component : std::filesystem::path(entry->path)) {
-            path += '/';
-            path += safeComponent(component.string());
-        }
-        expected.insert(path + " " + entry->md5);
+        expected.insert("Razd0/" + entry->path + " " + entry->md5);
     }
     ASSERT_EQ(expected.size(), 7u);
     TempFolder folder;
@@ -199,10 +202,10 @@ TEST(RestoreCommandTest, FilesWithNamesOfUpTo255CharactersAreRestored) {
     int exitCode = -1;
     const std::string out =
         runSalvage("restore '" + facts.path(testsupport::fixtureDir()) + "' --lang en --work-dir '" +
-                       folder.path().string() + "' --to '" + target.string() + "' --all --full",
+                       folder.path().string() + "' --to '" + target.string() + "' --all",
                    &exitCode);
     EXPECT_EQ(exitCode, 0) << out;
-    EXPECT_EQ(filesWithMd5(target), expected);
+    EXPECT_EQ(restoredFilesWithMd5(target), expected);
 }
 
 // Names in scripts that code page 1251 lacks come back as the volume holds them: every file and
@@ -223,9 +226,9 @@ TEST(RestoreCommandTest, RealNamesComeBackAsTheVolumeHoldsThem) {
     const std::string common = "'" + facts.path(testsupport::fixtureDir()) + "' --lang en --work-dir '" +
                                folder.path().string() + "'";
     int exitCode = -1;
-    const std::string out = runSalvage("restore " + common + " --to '" + target.string() + "' --all --full", &exitCode);
+    const std::string out = runSalvage("restore " + common + " --to '" + target.string() + "' --all", &exitCode);
     EXPECT_EQ(exitCode, 0) << out;
-    EXPECT_EQ(filesWithMd5(target), expected);
+    EXPECT_EQ(restoredFilesWithMd5(target), expected);
     // The restored files are listed under their real names too. (A name a code page 1251 literal
     // cannot hold never stands inside a test macro, which makes a narrow text of its arguments.)
     const std::string deepFile = testsupport::utf8(u8"Razd0/中文目录/深层/文件.bin\n");
@@ -308,7 +311,7 @@ TEST(RestoreCommandTest, DamagedRunListsAreNamedAndNotWritten) {
         const testsupport::EntryFacts& file = *facts.entry(0, std::string("Documents/Reports/2023/Q2/") + restored);
         expected.insert("Razd0/" + file.path + " " + file.md5);
     }
-    EXPECT_EQ(filesWithMd5(target), expected);
+    EXPECT_EQ(restoredFilesWithMd5(target), expected);
     EXPECT_NE(out.find("chosen 4: restored 2 (129025 bytes), not copied by a full restore 0, unreadable 0, not written 0, "
                        "damaged run lists 2\nof the restored: renamed 0, with unreadable sectors 0 (0 sectors); MFT "
                        "records not read by the analysis 0\n"),
@@ -327,13 +330,34 @@ TEST(RestoreCommandTest, UsageAndHelp) {
     const std::string help = runSalvage("restore --help", &exitCode);
     EXPECT_EQ(exitCode, 0);
     for (const char* option : {"--to FOLDER", "--all", "--deleted", "--path PATH", "--folder PATH", "--pattern NAME",
-                               "--full", "--volume N", "--work-dir DIR", "--lang ru|en"}) {
+                               "--record-number N[-SEQ]", "--min-size BYTES", "--max-size BYTES", "--modified-after TIME",
+                               "--modified-before TIME", "--full", "--test", "--streams", "--dry-run", "--volume N",
+                               "--work-dir DIR", "--lang ru|en", "QuenzarSalvage-restored.csv"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
-    runSalvage("restore image.dd --all", &exitCode);  // no target folder
-    EXPECT_EQ(exitCode, 2);
-    runSalvage("restore image.dd --to somewhere", &exitCode);  // no choice
-    EXPECT_EQ(exitCode, 2);
+    // Each wrong call names its problem in one line and points to the help.
+    const struct {
+        const char* arguments;
+        const char* problem;
+    } wrong[] = {
+        {"image.dd --all", "missing the target folder (--to)"},
+        {"image.dd --to somewhere", "missing a choice of files"},
+        {"--to somewhere --all", "missing the volume"},
+        {"image.dd --to somewhere --all --delted", "unknown option --delted; did you mean --deleted?"},
+        {"image.dd --to somewhere --test --full --all", "--test and --full cannot be given together"},
+        {"image.dd --to somewhere --record-number 12-x", "--record-number: \"12-x\" is not a valid value"},
+        {"image.dd --to somewhere --all --min-size 10Q", "--min-size: \"10Q\" is not a valid value"},
+        {"image.dd --to somewhere --all --modified-after 2024-02-30", "--modified-after: \"2024-02-30\" is not a valid value"},
+        {"image.dd --to somewhere --all --to", "--to needs a value"},
+        {"image.dd other.dd --to somewhere --all", "unexpected argument \"other.dd\""},
+    };
+    for (const auto& c : wrong) {
+        const std::string out = runSalvage(std::string("restore --lang en ") + c.arguments, &exitCode);
+        EXPECT_EQ(exitCode, 2) << c.arguments;
+        const std::string first = std::string("salvage restore: ") + c.problem;
+        EXPECT_EQ(out.substr(0, first.size()), first) << out;
+        EXPECT_EQ(out.substr(out.find('\n') + 1), "See salvage restore --help\n") << out;
+    }
     const std::string programHelp = runSalvage("--help", &exitCode);
     EXPECT_NE(programHelp.find("restore (LETTER | IMAGE) --to FOLDER"), std::string::npos);
     for (const char* exitCodeLine : {"\n  0    done\n", "\n  1    done with errors", "\n  2    wrong usage\n",

@@ -1,4 +1,4 @@
-// salvage restore --full on the volumes whose files NTFS stores in more than one way: files whose
+// salvage restore (every file whole) on the volumes whose files NTFS stores in more than one way: files whose
 // runs and names continue in extension records, and compressed files. Each restored file must
 // hold what The Sleuth Kit's icat reads through the same record (the manifest's icat MD5).
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/fixture_manifest.h"
+#include "support/restored_files.h"
 #include "support/run_list_patch.h"
 #include "support/temp_folder.h"
 
@@ -20,16 +21,16 @@ using testsupport::runCommand;
 using testsupport::runSalvage;
 using testsupport::TempFolder;
 
-// Restores the files under the folders of a fixture volume with --full (and the volume's choice,
-// e.g. a virtual disk's known sector); returns "path MD5" of each file written.
+// Restores the files under the folders of a fixture volume whole (and the volume's choice, e.g. a
+// virtual disk's known sector); returns "path MD5" of each file written, without the manifest.
 std::set<std::string> restoreFull(const testsupport::ImageFacts& image, const std::string& options, int* exitCode,
                                   std::string* out) {
     TempFolder folder;
     const auto target = folder.path() / "restored";
     *out = runSalvage("restore '" + image.path(testsupport::fixtureDir()) + "' " + options + " --lang en --work-dir '" +
-                          folder.path().string() + "' --full --to '" + target.string() + "'",
+                          folder.path().string() + "' --to '" + target.string() + "'",
                       exitCode);
-    return testsupport::filesWithMd5(target);
+    return testsupport::restoredFilesWithMd5(target);
 }
 
 TEST(RestoreFixturesTest, FilesContinuedInExtensionRecordsComeBackWhole) {
@@ -104,7 +105,7 @@ TEST(RestoreFixturesTest, DamagedCompressedDataEndsTheFile) {
     const auto target = folder.path() / "restored";
     int exitCode = -1;
     const std::string out = runSalvage("restore '" + copy + "' --lang en --work-dir '" + folder.path().string() +
-                                           "' --full --path Packed/text.txt --to '" + target.string() + "'",
+                                           "' --path Packed/text.txt --to '" + target.string() + "'",
                                        &exitCode);
     EXPECT_EQ(exitCode, 1) << out;
     const auto restored = target / "Razd0" / "Packed" / "text.txt";
@@ -153,7 +154,7 @@ TEST(RestoreFixturesTest, AbsurdCompressionUnitIsReadAsNtfsWritesIt) {
         const auto target = folder.path() / "restored";
         int exitCode = -1;
         const std::string out = runSalvage("restore '" + copy + "' --lang en --work-dir '" + folder.path().string() +
-                                               "' --full --path Packed/text.txt --to '" + target.string() + "'",
+                                               "' --path Packed/text.txt --to '" + target.string() + "'",
                                            &exitCode);
         EXPECT_EQ(exitCode, 0) << out;
         EXPECT_EQ(runCommand("md5sum < '" + (target / "Razd0" / "Packed" / "text.txt").string() + "'").substr(0, 32),

@@ -59,11 +59,6 @@ TEST(SafeNamesTest, ComponentsFromTheDiskNameOneEntryInTheirFolder) {
     };
     for (const auto& c : cases) EXPECT_EQ(safeComponent(c.name), c.safe) << c.name;
 
-    const std::string longName = std::string(300, 'x') + ".jpeg";
-    const std::string cut = safeComponent(longName);
-    EXPECT_EQ(cut.size(), kSafeNameMaxChars);
-    EXPECT_EQ(cut.substr(cut.size() - 5), ".jpeg");
-
     EXPECT_EQ(numberedName("a.doc", 2), "a (2).doc");
     EXPECT_EQ(numberedName("archive.tar.gz", 3), "archive.tar (3).gz");
     EXPECT_EQ(numberedName("README", 2), "README (2)");
@@ -72,9 +67,8 @@ TEST(SafeNamesTest, ComponentsFromTheDiskNameOneEntryInTheirFolder) {
 }
 
 // Real names keep every letter and follow the same rules: nothing that leaves the folder, no
-// surrogate without its partner, at most 120 characters and 240 bytes of UTF-8 (a Chinese name
-// is cut at 80 characters), the extension kept; namesakes compare without regard to case in
-// Latin, Greek and Cyrillic letters.
+// surrogate without its partner; namesakes compare without regard to case in Latin, Greek and
+// Cyrillic letters.
 TEST(SafeNamesTest, RealNamesKeepTheirLettersAndStaySafe) {
     const struct {
         std::u16string name;
@@ -90,16 +84,12 @@ TEST(SafeNamesTest, RealNamesKeepTheirLettersAndStaySafe) {
     };
     for (const auto& c : cases) EXPECT_EQ(safeName(c.name), c.safe);
 
-    // (Texts that code page 1251 cannot hold stay out of the test macros, which make narrow texts
-    // of their arguments.)
-    const std::u16string chinese = safeName(std::u16string(200, u'\u4E2D') + u".txt");
-    const std::u16string chineseCut = std::u16string(78, u'\u4E2D') + u".txt";
-    EXPECT_EQ(chinese, chineseCut);
-    EXPECT_LE(platform::utf16ToUtf8(chinese).size(), kSafeNameMaxUtf8Bytes);
-    // A surrogate pair at the cut is kept whole or left out whole.
+    // A surrogate pair at a cut is kept whole or left out whole: the result stays valid UTF-16.
     std::u16string emoji;
     for (int i = 0; i < 100; ++i) emoji += u"\U0001F4DD";
-    EXPECT_EQ(safeName(emoji).size(), 2u * 60);
+    const std::u16string emojiCut = safeName(emoji, {static_cast<std::size_t>(-1), 255});
+    EXPECT_EQ(platform::utf16ToUtf8(emojiCut).find("\xEF\xBF\xBD"), std::string::npos);
+    EXPECT_LE(platform::utf16ToUtf8(emojiCut).size(), 255u);
 
     const std::u16string numbered = numberedName(u"ab\u4E2D.txt", 2), numberedWanted = u"ab\u4E2D (2).txt";
     EXPECT_EQ(numbered, numberedWanted);
@@ -107,6 +97,57 @@ TEST(SafeNamesTest, RealNamesKeepTheirLettersAndStaySafe) {
     EXPECT_EQ(folded, foldedWanted);
     const std::u16string finalSigma = foldedName(u"σίσυφος"), finalSigmaWanted = u"ΣΊΣΥΦΟΣ";
     EXPECT_EQ(finalSigma, finalSigmaWanted);
+}
+
+// Names are kept whole up to the target's limit (255 bytes of UTF-8 on Linux, 255 UTF-16 units on
+// Windows); a longer one loses the middle of its stem, so that names which differ only at their
+// end ("... - Copy (N).txt") stay apart and keep their extension, also once numbered.
+TEST(SafeNamesTest, LongNamesAreKeptWholeOrCutInTheirMiddle) {
+    constexpr NameLimit kLinux{static_cast<std::size_t>(-1), 255};
+    constexpr NameLimit kWindows{255, static_cast<std::size_t>(-1)};
+    auto fits = [](const std::u16string& name, NameLimit limit) {
+        return name.size() <= limit.maxUtf16Units && platform::utf16ToUtf8(name).size() <= limit.maxUtf8Bytes;
+    };
+    const std::u16string stem136(120, u'a');
+    const struct {
+        const char* what;
+        std::u16string name;
+        NameLimit limit;
+        bool whole;
+    } cases[] = {
+        {"136 Latin letters", stem136 + u" - Copy (17).txt", kLinux, true},
+        {"255 bytes exactly", std::u16string(251, u'b') + u".txt", kLinux, true},
+        {"256 bytes", std::u16string(252, u'b') + u".txt", kLinux, false},
+        {"Cyrillic 200 letters are 400 bytes", std::u16string(200, u'\u0436') + u" - Copy (3).doc", kLinux, false},
+        {"Cyrillic 200 letters are 214 units", std::u16string(200, u'\u0436') + u" - Copy (3).doc", kWindows, true},
+        {"Chinese", std::u16string(200, u'\u4E2D') + u" (12).txt", kLinux, false},
+        {"300 units", std::u16string(300, u'x') + u" tail.jpeg", kWindows, false},
+    };
+    for (const auto& c : cases) {
+        const std::u16string safe = safeName(c.name, c.limit);
+        EXPECT_TRUE(fits(safe, c.limit)) << c.what;
+        EXPECT_EQ(safe == c.name, c.whole) << c.what;
+        if (c.whole) continue;
+        // The extension, the end of the stem and its beginning stay; the cut is marked.
+        const std::size_t dot = c.name.rfind(u'.');
+        const std::u16string end = c.name.substr(dot - 5);
+        EXPECT_EQ(safe.substr(safe.size() - end.size()), end) << c.what;
+        EXPECT_EQ(safe.front(), c.name.front()) << c.what;
+        EXPECT_NE(safe.find(kCutMark), std::u16string::npos) << c.what;
+    }
+
+    // Seventeen names of 250 letters that differ only at their end come back as seventeen names,
+    // numbered ones too.
+    std::set<std::u16string> names;
+    for (int copy = 1; copy <= 17; ++copy) {
+        std::u16string name = std::u16string(250, u'\u0436') + u" - Copy (";
+        for (const char digit : std::to_string(copy)) name += static_cast<char16_t>(digit);
+        names.insert(safeName(name + u").txt", kLinux));
+        const std::u16string numbered = numberedName(safeName(name + u").txt", kLinux), 2, kLinux);
+        EXPECT_TRUE(fits(numbered, kLinux));
+        EXPECT_EQ(numbered.substr(numbered.size() - 9), u") (2).txt");
+    }
+    EXPECT_EQ(names.size(), 17u);
 }
 
 TEST(RestoreTest, QualifyingEntries) {
