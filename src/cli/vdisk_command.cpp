@@ -22,8 +22,9 @@
 namespace quenzar::cli {
 namespace {
 
-constexpr const char* kVdiskUsage =
-    "usage: salvage vdisk DISK (--boot LBA | --mft LBA | --record LBA) [--lang ru|en]\n";
+constexpr text::TextPair kVdiskUsage{
+    "вызов: salvage vdisk DISK (--boot LBA | --mft LBA | --record LBA) [--lang ru|en]\n",
+    "usage: salvage vdisk DISK (--boot LBA | --mft LBA | --record LBA) [--lang ru|en]\n"};
 
 // The program's texts are code page 1251; the terminal wants UTF-8.
 void printText(const std::string& text) { std::fputs(platform::cp1251ToUtf8(text).c_str(), stdout); }
@@ -47,7 +48,7 @@ int runVdisk(platform::DiskSystem& disks, const Arguments& args) {
             shared != OptionRead::NotShared) {
             if (shared == OptionRead::Refused) return usageError("vdisk", sharedOptionProblem(args, i, language), language);
         } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kVdiskUsage, stdout);
+            printIn(stdout, language, kVdiskUsage);
             return kExitDone;
         } else if (!diskNumber && !arg.empty() && arg[0] != '-') {
             diskNumber = parseDiskNumber(arg);
