@@ -78,6 +78,11 @@ constexpr text::TextPair kOrderUsage{
     "                      system's temporary folder); it is made when missing\n"
     "  --lang ru|en        the language of the messages and of the tariff row\n"};
 
+constexpr text::TextPair kCannotSend{"salvage %s: эта сборка программы не умеет отправлять запросы\n",
+                                    "salvage %s: this build of the program cannot send requests\n"};
+constexpr text::TextPair kNotHostAndPort{"salvage %s: QUENZAR_SERVER - не хост и не хост:порт\n",
+                                        "salvage %s: QUENZAR_SERVER is not host or host:port\n"};
+
 constexpr SharedOptionSet kOrderOptions{.volume = true, .virtualDisk = true};
 
 struct FormArguments {
@@ -181,13 +186,13 @@ int sendAndReport(const online::HttpRequest& request, online::RequestKind kind, 
 // that is no host[:port] is refused before any name is looked up.
 std::optional<online::ServerAddress> serverToSendTo(const char* command, text::Language language) {
     if (!transportAvailable()) {
-        std::fprintf(stderr, "salvage %s: this build of the program cannot send requests\n", command);
+        printIn(stderr, language, kCannotSend, command);
         return std::nullopt;
     }
     online::ServerSettingFault fault = online::ServerSettingFault::None;
     std::optional<online::ServerAddress> server = serverOfEnvironment(&fault);
     if (!server) {
-        std::fprintf(stderr, "salvage %s: QUENZAR_SERVER is not host or host:port\n", command);
+        printIn(stderr, language, kNotHostAndPort, command);
         std::fprintf(stderr, "salvage %s: QUENZAR_SERVER: %s\n", command,
                      textIn(language, online::serverSettingFaultText(fault)).c_str());
     }
