@@ -37,7 +37,79 @@
 namespace quenzar::cli {
 namespace {
 
-constexpr const char* kAnalyzeUsage =
+constexpr text::TextPair kAnalyzeUsage{
+    "вызов: salvage analyze (LETTER | IMAGE) [параметры]\n"
+    "       salvage analyze (DISK | IMAGE) (--boot LBA | --mft LBA | --record LBA) [параметры]\n"
+    "\n"
+    "LETTER - буква диска из состава дисков (см. salvage disks), например D или D:.\n"
+    "IMAGE - образ диска или путь к устройству; его тома NTFS берутся по порядку (--volume).\n"
+    "С --boot, --mft или --record том - это виртуальный диск на DISK (0..7) или в IMAGE: том NTFS,\n"
+    "не описанный таблицей разделов, построенный по его загрузочному сектору, по $MFT или по любой\n"
+    "записи FILE первого фрагмента $MFT (как это делает salvage vdisk).\n"
+    "\n"
+    "По умолчанию выводятся все файлы и папки, существующие и удаленные, в том числе системные и\n"
+    "программные (как их выводит fls -r; собственные файлы тома $MFTMirr, $LogFile, ... и файлы\n"
+    "в $Extend не выводятся, а $MFT есть только в --json и --bodyfile). В стандартный вывод идет\n"
+    "только результат: дерево, строки JSON или bodyfile; том, статистика, предупреждения и ход\n"
+    "работы идут в стандартный поток ошибок.\n"
+    "\n"
+    "сужение списка (как в окне фильтра):\n"
+    "  --types LIST        только файлы с этими расширениями из каталога, например doc,pdf,jpg;\n"
+    "                      в каталоге doc rtf xls mdb ppt arj rar zip dbx pst psd ai cdr dwg\n"
+    "                      pla pdf pgd gif tif jpg avi mp3 waw nef cr2\n"
+    "  --ext EXT           только файлы с этим своим расширением (до четырех раз; вместе с\n"
+    "                      --types - и они тоже)\n"
+    "  --prefix TEXT       только файлы, имя которых начинается с TEXT (до трех раз, с учетом\n"
+    "                      регистра)\n"
+    "  --in-use-only       только существующие файлы\n"
+    "  --only-deleted      только удаленные файлы\n"
+    "  --no-system         не выводить системные и программные файлы (exe, dll, sys, ...)\n"
+    "  --all-files, --deleted, --with-system\n"
+    "                      принимаются ради старых сценариев: все расширения, удаленные и\n"
+    "                      системные файлы теперь выводятся по умолчанию\n"
+    "Папки выводятся всегда, чтобы у файлов сохранились пути. Дерево, как и окно дерева, не\n"
+    "показывает пустые файлы: в них нечего восстанавливать; --json и --bodyfile их выводят.\n"
+    "\n"
+    "вывод:\n"
+    "  --no-tree           вывести только статистику (в стандартный поток ошибок)\n"
+    "  --json              вместо дерева строки JSON: сначала {\"volume\":{\"offset_bytes\",\n"
+    "                      \"start_lba\", \"sector_size\", \"cluster_size\", \"record_size\"}}, затем по\n"
+    "                      объекту на каждый файл и папку: \"record\", \"sequence\", \"parent\",\n"
+    "                      \"generation\", \"folder\", \"deleted\", \"size\", четыре времени из\n"
+    "                      $STANDARD_INFORMATION в ISO 8601 UTC (\"created\", \"modified\",\n"
+    "                      \"mft_modified\", \"accessed\"), \"file_name\" с теми же четырьмя временами\n"
+    "                      из $FILE_NAME этого имени (\"null\", если в записи его нет), \"path\" -\n"
+    "                      полный путь в UTF-8, \"fragments\" и \"runs\" ([первый кластер, число\n"
+    "                      кластеров], \"null\" для разреженного) и \"streams\" - именованные потоки\n"
+    "                      (\"name\", \"size\", \"runs\")\n"
+    "  --bodyfile          вместо дерева bodyfile пакета Sleuth Kit в том виде, как его пишет\n"
+    "                      fls -m: для каждого файла и папки строка \" ($FILE_NAME)\" с временами\n"
+    "                      этого атрибута, строка с временами $STANDARD_INFORMATION и строка\n"
+    "                      \"name:stream\" для каждого именованного потока (mactime -b FILE -d\n"
+    "                      строит по нему хронологию; расхождение двух видов времен выдает\n"
+    "                      времена, переведенные назад). Его первая строка, \"# volume\n"
+    "                      offset_bytes=... start_lba=... sector_size=... cluster_size=...\n"
+    "                      record_size=...\", не содержит \"|\", поэтому mactime ее пропускает.\n"
+    "                      UID - номер владельца из $STANDARD_INFORMATION, 0, если в старом\n"
+    "                      48-байтном виде этого атрибута номера нет\n"
+    "  --listing           записать также аналитический листинг QuenzarSalvage.txt (кодовая\n"
+    "                      страница 1251, строки оканчиваются на CR LF): по строке на каждую\n"
+    "                      запись таблицы файлов (положение ее записи FILE, размер, времена,\n"
+    "                      номера записей, состояние, первый кластер, фрагменты, полное имя)\n"
+    "  --listing-to DIR    папка для листинга (по умолчанию текущая; создается, если ее нет;\n"
+    "                      подразумевает --listing); никогда не на читаемом томе, диске или образе\n"
+    "\n"
+    "прочие параметры:\n"
+    "  --volume N          N-й том NTFS в IMAGE (1 - первый, по умолчанию)\n"
+    "  --work-dir DIR      куда на время анализа записывается рабочий файл ~DI_Tmp.tmp (папка\n"
+    "                      создается, если ее нет; по умолчанию: новая папка во временной папке\n"
+    "                      системы); никогда не на читаемом томе, диске или образе. В конце\n"
+    "                      рабочий файл удаляется, как и папка, созданная командой\n"
+    "  --retries N         сколько еще раз читать сектор, который не прочитался, прежде чем считать\n"
+    "                      его сбойным (от 0 до 99, по умолчанию 1); сбойный сектор повторно не\n"
+    "                      читается, а длинная сбойная область перепрыгивается и дочитывается\n"
+    "                      с обоих концов\n"
+    "  --lang ru|en        язык сообщений\n",
     "usage: salvage analyze (LETTER | IMAGE) [options]\n"
     "       salvage analyze (DISK | IMAGE) (--boot LBA | --mft LBA | --record LBA) [options]\n"
     "\n"
@@ -106,7 +178,7 @@ constexpr const char* kAnalyzeUsage =
     "  --retries N         how many more times a sector that does not read is read before it counts\n"
     "                      as bad (0 to 99, default 1); a bad sector is not read again, and a long\n"
     "                      bad area is jumped over and read back from its two ends\n"
-    "  --lang ru|en        the language of the messages\n";
+    "  --lang ru|en        the language of the messages\n"};
 
 // Every option of the command, for the nearest-option hint of a usage error. The array behind a
 // namespace-scope list lives as long as the list.
@@ -253,7 +325,7 @@ std::optional<int> readAnalyzeArguments(const Arguments& args, AnalyzeRequest& r
         if (!taken) {
             // A shared option with a missing or wrong value: named below.
         } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kAnalyzeUsage, stdout);
+            printIn(stdout, language, kAnalyzeUsage);
             return kExitDone;
         } else if (arg == "--types" && hasValue && !given.types) {
             chooseExtensionsOnly(request.filter, given);

@@ -18,6 +18,9 @@
 namespace quenzar::cli {
 namespace {
 
+constexpr text::TextPair kDisksUsage{
+    "вызов: salvage disks [--lang ru|en]\n\nЭкран дисков: диски, их разделы и буквы дисков.\n",
+    "usage: salvage disks [--lang ru|en]\n\nThe inventory screen: the disks, their partitions and drive letters.\n"};
 constexpr text::TextPair kNoDiskAnswered{
     "salvage disks: не ответил ни один диск (%s); образ диска задается параметром --image ПУТЬ\n",
     "salvage disks: no disk answered (%s); a disk image is given with --image PATH\n"};
@@ -29,8 +32,7 @@ int runDisks(platform::DiskSystem& disks, const Arguments& args) {
     options.language = languageOfArguments(args);
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
-            std::fputs("usage: salvage disks [--lang ru|en]\n\nThe inventory screen: the disks, their partitions and drive letters.\n",
-                       stdout);
+            printIn(stdout, options.language, kDisksUsage);
             return kExitDone;
         }
         const OptionRead read = readSharedOption(args, i, options, {});

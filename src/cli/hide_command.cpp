@@ -14,16 +14,44 @@
 namespace quenzar::cli {
 namespace {
 
-const char* outcomeText(disk::DiskWriteOutcome outcome) {
+using text::TextPair;
+
+constexpr TextPair kHideUsage{"вызов: salvage %s DISK --yes [--lang ru|en]   (DISK - от 0 до 7)\n",
+                              "usage: salvage %s DISK --yes [--lang ru|en]   (DISK is 0 to 7)\n"};
+constexpr TextPair kCanHide{
+    "salvage hide: диск %c можно скрыть: его LBA 0-3 будут сохранены в LBA 58-61 и заменены "
+    "меткой, которую Windows не подключает.\n"
+    "Ничего не записано; чтобы скрыть диск, добавьте --yes.\n",
+    "salvage hide: disk %c can be hidden: its LBA 0 to 3 would be saved at LBA 58 to 61 "
+    "and replaced by a mark that Windows does not mount.\n"
+    "Nothing was written; add --yes to hide it.\n"};
+constexpr TextPair kCanRestore{
+    "salvage unhide: диск %c можно вернуть: сохраненные LBA 58-61 будут записаны обратно в LBA 0-3.\n"
+    "Ничего не записано; чтобы вернуть диск, добавьте --yes.\n",
+    "salvage unhide: disk %c can be restored: the saved LBA 58 to 61 would be written "
+    "back to LBA 0 to 3.\nNothing was written; add --yes to restore it.\n"};
+constexpr TextPair kNotChanged{"salvage %s: диск %c: %s\n", "salvage %s: disk %c: %s\n"};
+constexpr TextPair kHidden{
+    "Диск %c скрыт: его LBA 0-3 сохранены в LBA 58-61. Windows увидит изменение после перезагрузки.\n",
+    "Disk %c is hidden: its LBA 0 to 3 are saved at LBA 58 to 61. Windows sees the change after a restart.\n"};
+constexpr TextPair kRestored{
+    "Диск %c возвращен: в LBA 0-3 снова сохраненная копия. Windows увидит изменение после перезагрузки.\n",
+    "Disk %c is restored: LBA 0 to 3 hold the saved copy again. Windows sees the change after a restart.\n"};
+
+TextPair outcomeText(disk::DiskWriteOutcome outcome) {
     switch (outcome) {
-        case disk::DiskWriteOutcome::Done: return "done";
-        case disk::DiskWriteOutcome::Refused: return "refused";
-        case disk::DiskWriteOutcome::CannotOpen: return "the disk cannot be opened for writing; nothing was written";
+        case disk::DiskWriteOutcome::Done: return {"выполнено", "done"};
+        case disk::DiskWriteOutcome::Refused: return {"отказано", "refused"};
+        case disk::DiskWriteOutcome::CannotOpen:
+            return {"диск не открывается для записи; ничего не записано",
+                    "the disk cannot be opened for writing; nothing was written"};
         case disk::DiskWriteOutcome::SavedCopyFailed:
-            return "the copy at LBA 58 to 61 did not read back as written; LBA 0 to 3 were left unchanged";
-        case disk::DiskWriteOutcome::HeadWriteFailed: return "LBA 0 to 3 did not read back as written";
+            return {"копия в LBA 58-61 при обратном чтении не совпала с записанной; LBA 0-3 не изменены",
+                    "the copy at LBA 58 to 61 did not read back as written; LBA 0 to 3 were left unchanged"};
+        case disk::DiskWriteOutcome::HeadWriteFailed:
+            return {"LBA 0-3 при обратном чтении не совпали с записанными", "LBA 0 to 3 did not read back as written"};
     }
-    return "";
+    return {"", ""};
 }
 
 int runDiskChange(platform::DiskSystem& disks, const Arguments& args, bool hide) {
@@ -37,7 +65,7 @@ int runDiskChange(platform::DiskSystem& disks, const Arguments& args, bool hide)
         if (arg == "--yes") {
             confirmed = true;
         } else if (arg == "--help" || arg == "-h") {
-            std::printf("usage: salvage %s DISK --yes [--lang ru|en]   (DISK is 0 to 7)\n", name);
+            printIn(stdout, language, kHideUsage, name);
             return kExitDone;
         } else if (arg == "--lang") {
             if (i + 1 >= args.size() || !parseLanguage(args[i + 1])) {
@@ -67,13 +95,7 @@ int runDiskChange(platform::DiskSystem& disks, const Arguments& args, bool hide)
         return kExitFailed;
     }
     if (!confirmed) {
-        std::fprintf(stderr,
-                     hide ? "salvage hide: disk %c can be hidden: its LBA 0 to 3 would be saved at LBA 58 to 61 "
-                            "and replaced by a mark that Windows does not mount.\n"
-                            "Nothing was written; add --yes to hide it.\n"
-                          : "salvage unhide: disk %c can be restored: the saved LBA 58 to 61 would be written "
-                            "back to LBA 0 to 3.\nNothing was written; add --yes to restore it.\n",
-                     *diskNumber);
+        printIn(stderr, language, hide ? kCanHide : kCanRestore, *diskNumber);
         return kExitUsage;
     }
 
@@ -85,14 +107,10 @@ int runDiskChange(platform::DiskSystem& disks, const Arguments& args, bool hide)
         return kExitFailed;
     }
     if (result.outcome != disk::DiskWriteOutcome::Done) {
-        std::fprintf(stderr, "salvage %s: disk %c: %s\n", name, *diskNumber, outcomeText(result.outcome));
+        printIn(stderr, language, kNotChanged, name, *diskNumber, textIn(language, outcomeText(result.outcome)).c_str());
         return kExitFailed;
     }
-    std::printf(hide ? "Disk %c is hidden: its LBA 0 to 3 are saved at LBA 58 to 61. Windows sees the change "
-                       "after a restart.\n"
-                     : "Disk %c is restored: LBA 0 to 3 hold the saved copy again. Windows sees the change "
-                       "after a restart.\n",
-                *diskNumber);
+    printIn(stdout, language, hide ? kHidden : kRestored, *diskNumber);
     return kExitDone;
 }
 

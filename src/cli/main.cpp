@@ -21,7 +21,77 @@
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr quenzar::text::TextPair kUsage{
+    "вызов: salvage [--image PATH]... [--sector-size 512|4096] COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Диски - это образы, заданные через --image (диск 0, 1, ... по порядку), иначе образы из\n"
+    "QUENZAR_DISK_IMAGES (через ';'), иначе собственные диски этого компьютера. На диск никогда\n"
+    "ничего не записывается, кроме команд hide и unhide с --yes.\n"
+    "\n"
+    "LBA диска считаются в его собственных секторах: их размер (512 или 4096 байт) сообщает\n"
+    "устройство, а у образа он определяется по содержимому (заголовок GPT в LBA 1, загрузочный\n"
+    "сектор в LBA 0, таблица разделов), иначе 512. --sector-size 512|4096 задает его для всех\n"
+    "образов сразу.\n"
+    "\n"
+    "команды:\n"
+    "  probe                              что видит дисковый уровень на каждом диске: размер\n"
+    "                                     секторов и как он определен\n"
+    "  read DISK LBA [COUNT] [--hex] [--no-unmask] [--retries N]\n"
+    "                                     COUNT секторов размера диска (512 или 4096 байт; по\n"
+    "                                     умолчанию 1) начиная с LBA, со снятой маской секторов,\n"
+    "                                     в стандартный вывод как есть (или шестнадцатеричным\n"
+    "                                     дампом с --hex)\n"
+    "  disks [--lang ru|en]               экран дисков: диски, разделы, буквы дисков\n"
+    "  hide DISK --yes [--lang ru|en]     скрыть диск от Windows (LBA 0-3 сохраняются в LBA 58-61,\n"
+    "                                     LBA 0 помечается); без --yes выполняются только проверки;\n"
+    "                                     скрыть можно только диск с секторами по 512 байт\n"
+    "  unhide DISK --yes [--lang ru|en]   записать сохраненные LBA 58-61 обратно в LBA 0-3\n"
+    "  vdisk DISK (--boot LBA | --mft LBA | --record LBA) [--lang ru|en]\n"
+    "                                     построить виртуальный диск (том NTFS, не описанный\n"
+    "                                     таблицей разделов) по его загрузочному сектору, по $MFT\n"
+    "                                     или по любой записи FILE первого фрагмента $MFT\n"
+    "  scan (DISK | IMAGE) [--from LBA] [--to LBA] [--retries N] [--lang ru|en]\n"
+    "                                     прочитать диск один раз и перечислить тома NTFS,\n"
+    "                                     подтвержденные загрузочными секторами и записями $MFT,\n"
+    "                                     с параметром --boot, --mft или --record, по которому\n"
+    "                                     каждый из них открывают analyze и restore\n"
+    "  view DISK LBA [--as hex|partition|ntfs-boot|fat-boot|fat16|fat32|fat-dir] [--lang ru|en]\n"
+    "                                     сектор в одном из представлений просмотрщика, с панелями\n"
+    "                                     положения\n"
+    "  view DISK (--boot LBA | --mft LBA | --record-lba LBA) --record N [--lang ru|en]\n"
+    "                                     запись MFT номер N виртуального диска, построенного как\n"
+    "                                     в vdisk\n"
+    "  analyze (LETTER | IMAGE) [параметры]\n"
+    "                                     анализ тома NTFS: все файлы и папки, с пометкой удаленных\n"
+    "                                     и потерянных, в виде дерева папок, строк JSON или файла\n"
+    "                                     bodyfile (параметры перечислены в salvage help analyze)\n"
+    "  restore (LETTER | IMAGE) --to FOLDER (--all | --deleted | --path P | --folder P | --pattern N)...\n"
+    "          [--full] [параметры]       восстановить файлы тома NTFS в FOLDER: проверочное\n"
+    "                                     восстановление небольших файлов из одного фрагмента или,\n"
+    "                                     с --full, всех файлов целиком (параметры перечислены\n"
+    "                                     в salvage restore --help)\n"
+    "  consult --name N --email E --description TEXT [--lang ru|en]\n"
+    "                                     запросить у лаборатории бесплатную консультацию; к запросу\n"
+    "                                     прилагается состав дисков (сервер: QUENZAR_SERVER)\n"
+    "  order (LETTER | IMAGE) --name N --email E --tariff 1-4 [--write-only] [параметры]\n"
+    "                                     проанализировать том, записать заказ на восстановление\n"
+    "                                     QuenzarSalvage.bin и отправить его в лабораторию\n"
+    "                                     (параметры перечислены в salvage order --help)\n"
+    "\n"
+    "read, scan, analyze и restore принимают --retries N: сколько еще раз читать сектор, который не\n"
+    "прочитался, прежде чем считать его сбойным (от 0 до 99, по умолчанию 1). Сбойный сектор за время\n"
+    "работы повторно не читается, а длинная сбойная область перепрыгивается и дочитывается с обоих\n"
+    "концов.\n"
+    "\n"
+    "salvage help COMMAND (или salvage COMMAND --help) выводит справку по команде, salvage --version -\n"
+    "версию программы.\n"
+    "\n"
+    "коды завершения:\n"
+    "  0    выполнено\n"
+    "  1    выполнено с ошибками (не удалось прочитать или записать файлы или записи) или отказано\n"
+    "       (нет такого диска или тома, цель на читаемом диске, ничего не найдено)\n"
+    "  2    неверный вызов\n"
+    "  130  прервано по Ctrl+C (143 - по запросу завершения); начатое удаляется\n",
     "usage: salvage [--image PATH]... [--sector-size 512|4096] COMMAND [ARGUMENTS]\n"
     "\n"
     "Disks are the images given with --image (disk 0, 1, ... in order), else the images listed in\n"
@@ -84,7 +154,7 @@ constexpr const char* kUsage =
     "  1    done with errors (files or records that could not be read or written), or refused\n"
     "       (no such disk or volume, a target on what is read, nothing found)\n"
     "  2    wrong usage\n"
-    "  130  stopped by Ctrl+C (143: by a termination request); what was begun is removed\n";
+    "  130  stopped by Ctrl+C (143: by a termination request); what was begun is removed\n"};
 
 // The commands by their words, for the dispatch, for "help COMMAND" and for the nearest word to a
 // mistyped one.
@@ -155,7 +225,7 @@ int main(int argc, char** argv) {
             languageArgs = {argv[i], argv[i + 1]};
             ++i;
         } else if (rest.empty() && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)) {
-            std::fputs(kUsage, stdout);
+            cli::printIn(stdout, language, kUsage);
             return cli::kExitDone;
         } else if (rest.empty() && (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0)) {
             std::printf("salvage %s\n", QUENZAR_VERSION_TEXT);
@@ -178,7 +248,7 @@ int main(int argc, char** argv) {
     // "help COMMAND" is "COMMAND --help"; "help" alone the program's own help.
     if (rest.front() == "help") {
         if (rest.size() == 1) {
-            std::fputs(kUsage, stdout);
+            cli::printIn(stdout, language, kUsage);
             return cli::kExitDone;
         }
         const Command* command = findCommand(rest[1]);

@@ -29,14 +29,36 @@
 namespace quenzar::cli {
 namespace {
 
-constexpr const char* kConsultUsage =
+constexpr text::TextPair kConsultUsage{
+    "вызов: salvage consult --name NAME --email E-MAIL --description TEXT [--lang ru|en]\n"
+    "\n"
+    "Запрашивает у лаборатории бесплатную консультацию: имя, адрес электронной почты, описание\n"
+    "проблемы и состав дисков (как его показывает salvage disks) уходят на сервер лаборатории,\n"
+    "а его ответ выводится. Сервер задает QUENZAR_SERVER (хост[:порт]).\n",
     "usage: salvage consult --name NAME --email E-MAIL --description TEXT [--lang ru|en]\n"
     "\n"
     "Asks the laboratory for a free consultation: the name, the e-mail, the description of the\n"
     "problem and the inventory of the disks (as salvage disks shows it) go to the laboratory's\n"
-    "server, and its answer is printed. The server is QUENZAR_SERVER (host[:port]).\n";
+    "server, and its answer is printed. The server is QUENZAR_SERVER (host[:port]).\n"};
 
-constexpr const char* kOrderUsage =
+constexpr text::TextPair kOrderUsage{
+    "вызов: salvage order (LETTER | IMAGE) --name NAME --email E-MAIL --tariff 1-4 [параметры]\n"
+    "       salvage order (DISK | IMAGE) (--boot LBA | --mft LBA | --record LBA) --name NAME ...\n"
+    "\n"
+    "Заказывает в лаборатории восстановление тома NTFS: том анализируется, файл заказа\n"
+    "QuenzarSalvage.bin (кто заказывает, тариф, серийный номер диска и где лежит MFT тома)\n"
+    "записывается в рабочую папку и отправляется на сервер лаборатории (QUENZAR_SERVER,\n"
+    "хост[:порт]), а его ответ выводится. Для диска с маской секторов действуют тарифы группы B.\n"
+    "\n"
+    "параметры:\n"
+    "  --write-only        записать QuenzarSalvage.bin и ничего не отправлять (передать его иначе)\n"
+    "  --volume N          N-й том NTFS в IMAGE (1 - первый, по умолчанию)\n"
+    "  --boot LBA, --mft LBA, --record LBA\n"
+    "                      виртуальный диск на DISK (0..7) или в IMAGE, как в salvage analyze\n"
+    "  --work-dir DIR      куда записывается QuenzarSalvage.bin (по умолчанию: текущая папка), а на\n"
+    "                      время анализа - его рабочий файл (по умолчанию: отдельная папка во\n"
+    "                      временной папке системы); папка создается, если ее нет\n"
+    "  --lang ru|en        язык сообщений и строки тарифа\n",
     "usage: salvage order (LETTER | IMAGE) --name NAME --email E-MAIL --tariff 1-4 [options]\n"
     "       salvage order (DISK | IMAGE) (--boot LBA | --mft LBA | --record LBA) --name NAME ...\n"
     "\n"
@@ -54,7 +76,12 @@ constexpr const char* kOrderUsage =
     "  --work-dir DIR      where QuenzarSalvage.bin goes (default: the current folder), and the\n"
     "                      analysis' work file while it runs (default: a folder of its own in the\n"
     "                      system's temporary folder); it is made when missing\n"
-    "  --lang ru|en        the language of the messages and of the tariff row\n";
+    "  --lang ru|en        the language of the messages and of the tariff row\n"};
+
+constexpr text::TextPair kCannotSend{"salvage %s: эта сборка программы не умеет отправлять запросы\n",
+                                    "salvage %s: this build of the program cannot send requests\n"};
+constexpr text::TextPair kNotHostAndPort{"salvage %s: QUENZAR_SERVER - не хост и не хост:порт\n",
+                                        "salvage %s: QUENZAR_SERVER is not host or host:port\n"};
 
 constexpr SharedOptionSet kOrderOptions{.volume = true, .virtualDisk = true};
 
@@ -72,7 +99,7 @@ struct FormArguments {
 std::optional<int> readFormArguments(const Arguments& args, bool order, FormArguments& form) {
     form.shared.language = languageOfArguments(args);
     const text::Language language = form.shared.language;
-    const char* usage = order ? kOrderUsage : kConsultUsage;
+    const text::TextPair& usage = order ? kOrderUsage : kConsultUsage;
     const char* command = order ? "order" : "consult";
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -81,7 +108,7 @@ std::optional<int> readFormArguments(const Arguments& args, bool order, FormArgu
             shared != OptionRead::NotShared) {
             if (shared == OptionRead::Refused) return usageError(command, sharedOptionProblem(args, i, language), language);
         } else if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
+            printIn(stdout, language, usage);
             return kExitDone;
         } else if (arg == "--name" && hasValue) {
             form.name = platform::utf8ToCp1251(args[++i]);
@@ -159,13 +186,13 @@ int sendAndReport(const online::HttpRequest& request, online::RequestKind kind, 
 // that is no host[:port] is refused before any name is looked up.
 std::optional<online::ServerAddress> serverToSendTo(const char* command, text::Language language) {
     if (!transportAvailable()) {
-        std::fprintf(stderr, "salvage %s: this build of the program cannot send requests\n", command);
+        printIn(stderr, language, kCannotSend, command);
         return std::nullopt;
     }
     online::ServerSettingFault fault = online::ServerSettingFault::None;
     std::optional<online::ServerAddress> server = serverOfEnvironment(&fault);
     if (!server) {
-        std::fprintf(stderr, "salvage %s: QUENZAR_SERVER is not host or host:port\n", command);
+        printIn(stderr, language, kNotHostAndPort, command);
         std::fprintf(stderr, "salvage %s: QUENZAR_SERVER: %s\n", command,
                      textIn(language, online::serverSettingFaultText(fault)).c_str());
     }

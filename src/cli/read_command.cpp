@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/command_texts.h"
 #include "cli/commands.h"
 #include "cli/usage_errors.h"
 #include "cli/shared_options.h"
@@ -19,12 +20,28 @@
 namespace quenzar::cli {
 namespace {
 
-constexpr const char* kReadUsage =
+constexpr text::TextPair kReadUsage{
+    "вызов: salvage read DISK LBA [COUNT] [--hex] [--no-unmask] [--retries N]\n"
+    "\n"
+    "COUNT секторов размера диска (512 или 4096 байт; по умолчанию 1) начиная с LBA в стандартный\n"
+    "вывод, как есть или шестнадцатеричным дампом (--hex), со снятой маской секторов, если не задан\n"
+    "--no-unmask.\n"
+    "--retries N: сколько еще раз читать сектор, который не прочитался (от 0 до 99, по умолчанию 1).\n",
     "usage: salvage read DISK LBA [COUNT] [--hex] [--no-unmask] [--retries N]\n"
     "\n"
     "COUNT sectors of the disk's size (512 or 4,096 bytes; default 1) from LBA to standard output, as\n"
     "raw bytes or as a hex dump (--hex), unmasked by the sector-mask rule unless --no-unmask is given.\n"
-    "--retries N: how many more times a sector that does not read is read (0 to 99, default 1).\n";
+    "--retries N: how many more times a sector that does not read is read (0 to 99, default 1).\n"};
+
+constexpr text::TextPair kNoSuchDisk{"salvage read: диска %c нет\n", "salvage read: there is no disk %c\n"};
+constexpr text::TextPair kBeyondEnd{
+    "salvage read: LBA %llu - %llu лежат за концом диска %c, в котором %llu секторов (LBA 0 - %llu)\n",
+    "salvage read: LBA %llu to %llu lies beyond the end of disk %c, which holds %llu sectors (LBA 0 to %llu)\n"};
+constexpr text::TextPair kNothingFrom{
+    "salvage read: начиная с LBA %llu ничего не прочитано: чтение на этом заканчивается\n",
+    "salvage read: nothing could be read from LBA %llu on: the read ends there\n"};
+constexpr text::TextPair kGivenAsZeros{"salvage read: не прочитано байт: %llu, вместо них выданы нули\n",
+                                       "salvage read: %llu bytes could not be read and are given as zeros\n"};
 
 // Reads are done in pieces of this many bytes, so any length can be copied out.
 constexpr std::uint64_t kPieceBytes = 4u * 1024 * 1024;
@@ -62,7 +79,7 @@ int runRead(platform::DiskSystem& disks, const Arguments& args) {
         } else if (arg == "--no-unmask") {
             unmask = disk::Unmask::Never;
         } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kReadUsage, stdout);
+            printIn(stdout, language, kReadUsage);
             return kExitDone;
         } else if (arg == "--retries" || arg == "--lang") {
             // How many more times a sector that does not read is read (0 to 99); the language
@@ -89,7 +106,7 @@ int runRead(platform::DiskSystem& disks, const Arguments& args) {
     if (!lba) return usageError("read", badValueProblem("LBA", positional[1], language), language);
     if (!count || *count == 0) return usageError("read", badValueProblem("COUNT", positional[2], language), language);
     if (disks.diskPath(*diskNumber).empty()) {
-        std::fprintf(stderr, "salvage read: there is no disk %c\n", *diskNumber);
+        printIn(stderr, language, kNoSuchDisk, *diskNumber);
         return kExitFailed;
     }
     // LBA and COUNT count the disk's own sectors (512 or 4,096 bytes).
@@ -104,12 +121,9 @@ int runRead(platform::DiskSystem& disks, const Arguments& args) {
     // it is refused before anything is written, with the disk's size to choose another.
     const std::uint64_t diskSectors = diskSectorCount(disks, *diskNumber, sectorBytes);
     if (diskSectors != 0 && (*lba >= diskSectors || *count > diskSectors - *lba)) {
-        std::fprintf(stderr,
-                     "salvage read: LBA %llu to %llu lies beyond the end of disk %c, which holds %llu sectors "
-                     "(LBA 0 to %llu)\n",
-                     static_cast<unsigned long long>(*lba), static_cast<unsigned long long>(*lba + (*count - 1)),
-                     *diskNumber, static_cast<unsigned long long>(diskSectors),
-                     static_cast<unsigned long long>(diskSectors - 1));
+        printIn(stderr, language, kBeyondEnd, static_cast<unsigned long long>(*lba),
+                static_cast<unsigned long long>(*lba + (*count - 1)), *diskNumber,
+                static_cast<unsigned long long>(diskSectors), static_cast<unsigned long long>(diskSectors - 1));
         return kExitFailed;
     }
     // On a disk of unknown size, a range whose bytes pass 2^64 has no place at all.
@@ -128,8 +142,7 @@ int runRead(platform::DiskSystem& disks, const Arguments& args) {
         missingBytes += data.size() - arrived;
         // A disk whose size the system does not tell ends where nothing arrives any more.
         if (diskSectors == 0 && arrived == 0) {
-            std::fprintf(stderr, "salvage read: nothing could be read from LBA %llu on: the read ends there\n",
-                         static_cast<unsigned long long>(*lba + done));
+            printIn(stderr, language, kNothingFrom, static_cast<unsigned long long>(*lba + done));
             return kExitFailed;
         }
         if (hex) {
@@ -141,8 +154,7 @@ int runRead(platform::DiskSystem& disks, const Arguments& args) {
     }
     std::fflush(stdout);
     if (missingBytes != 0) {
-        std::fprintf(stderr, "salvage read: %llu bytes could not be read and are given as zeros\n",
-                     static_cast<unsigned long long>(missingBytes));
+        printIn(stderr, language, kGivenAsZeros, static_cast<unsigned long long>(missingBytes));
         return kExitFailed;
     }
     return kExitDone;

@@ -24,10 +24,13 @@ namespace {
 
 using text::TextPair;
 
-constexpr const char* kScanUsage =
+constexpr TextPair kScanUsage{
+    "вызов: salvage scan (DISK | IMAGE) [--from LBA] [--to LBA] [--retries N] [--lang ru|en]\n"
+    "  --retries N   сколько еще раз читать сектор, который не прочитался, прежде чем считать его\n"
+    "                сбойным (от 0 до 99, по умолчанию 1)\n",
     "usage: salvage scan (DISK | IMAGE) [--from LBA] [--to LBA] [--retries N] [--lang ru|en]\n"
     "  --retries N   how many more times a sector that does not read is read before it counts as\n"
-    "                bad (0 to 99, default 1)\n";
+    "                bad (0 to 99, default 1)\n"};
 
 constexpr TextPair kScanned{"%s: диск %c, LBA %llu - %llu: прочитано секторов %llu, нечитаемых (пропущены) %llu\n",
                             "%s: disk %c, LBA %llu - %llu: %llu sectors read, %llu unreadable (skipped)\n"};
@@ -139,7 +142,7 @@ int runScan(platform::DiskSystem& disks, const Arguments& args) {
             shared != OptionRead::NotShared) {
             if (shared == OptionRead::Refused) return usageError("scan", sharedOptionProblem(args, i, language), language);
         } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kScanUsage, stdout);
+            printIn(stdout, language, kScanUsage);
             return kExitDone;
         } else if ((arg == "--from" || arg == "--to") && i + 1 < args.size()) {
             const std::optional<std::uint64_t> value = parseUnsigned(args[i + 1]);

@@ -22,8 +22,12 @@
 namespace quenzar::cli {
 namespace {
 
-constexpr const char* kVdiskUsage =
-    "usage: salvage vdisk DISK (--boot LBA | --mft LBA | --record LBA) [--lang ru|en]\n";
+constexpr text::TextPair kVdiskUsage{
+    "вызов: salvage vdisk DISK (--boot LBA | --mft LBA | --record LBA) [--lang ru|en]\n",
+    "usage: salvage vdisk DISK (--boot LBA | --mft LBA | --record LBA) [--lang ru|en]\n"};
+
+constexpr text::TextPair kRunTableHead{"mft-run-table                    с записи    по запись  начало LBA\n",
+                                      "mft-run-table                first record  last record  start LBA\n"};
 
 // The program's texts are code page 1251; the terminal wants UTF-8.
 void printText(const std::string& text) { std::fputs(platform::cp1251ToUtf8(text).c_str(), stdout); }
@@ -47,7 +51,7 @@ int runVdisk(platform::DiskSystem& disks, const Arguments& args) {
             shared != OptionRead::NotShared) {
             if (shared == OptionRead::Refused) return usageError("vdisk", sharedOptionProblem(args, i, language), language);
         } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kVdiskUsage, stdout);
+            printIn(stdout, language, kVdiskUsage);
             return kExitDone;
         } else if (!diskNumber && !arg.empty() && arg[0] != '-') {
             diskNumber = parseDiskNumber(arg);
@@ -119,7 +123,8 @@ int runVdisk(platform::DiskSystem& disks, const Arguments& args) {
         return kExitFailed;
     }
     std::printf("mft-record-limit             %u\n", params.mftRecordLimit);
-    std::printf("mft-run-table                first record  last record  start LBA\n");
+    // The field name stays as it is, for scripts; the column heads follow the language.
+    printIn(stdout, language, kRunTableHead);
     for (std::size_t i = 0; i < table.rowCount; ++i) {
         const ntfs::MftRunRow& row = table.rows[i];
         std::printf("%28s %12u %12u %s\n", "", row.firstRecord, row.lastRecord,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_texts.h"
 #include "cli/commands.h"
 #include "cli/terminal.h"
 #include "cli/usage_errors.h"
@@ -30,9 +31,22 @@
 namespace quenzar::cli {
 namespace {
 
-constexpr const char* kViewUsage =
+constexpr text::TextPair kViewUsage{
+    "вызов: salvage view DISK LBA [--as hex|partition|ntfs-boot|fat-boot|fat16|fat32|fat-dir] [--lang ru|en]\n"
+    "       salvage view DISK (--boot LBA | --mft LBA | --record-lba LBA) --record N [--lang ru|en]\n",
     "usage: salvage view DISK LBA [--as hex|partition|ntfs-boot|fat-boot|fat16|fat32|fat-dir] [--lang ru|en]\n"
-    "       salvage view DISK (--boot LBA | --mft LBA | --record-lba LBA) --record N [--lang ru|en]\n";
+    "       salvage view DISK (--boot LBA | --mft LBA | --record-lba LBA) --record N [--lang ru|en]\n"};
+
+constexpr text::TextPair kNoNtfsVolume{"salvage view: там нет тома NTFS (%s)\n",
+                                      "salvage view: no NTFS volume there (%s)\n"};
+constexpr text::TextPair kNoRecords{"salvage view: в $MFT этого виртуального диска нет записей\n",
+                                   "salvage view: the $MFT of this virtual disk has no records\n"};
+constexpr text::TextPair kNoSuchRecord{
+    "salvage view: записи %s нет: в $MFT этого виртуального диска записи с 0 по %llu\n",
+    "salvage view: there is no record %s: the $MFT of this virtual disk holds records 0 to %llu\n"};
+constexpr text::TextPair kSectorUnreadable{"salvage view: сектор %llu диска %c не читается\n",
+                                          "salvage view: sector %llu of disk %c cannot be read\n"};
+constexpr text::TextPair kDiskUnreadable{"salvage view: диск %c не читается\n", "salvage view: disk %c cannot be read\n"};
 
 std::optional<viewer::Presentation> parsePresentation(const std::string& text) {
     using viewer::Presentation;
@@ -359,8 +373,7 @@ int viewRecord(platform::DiskSystem& disks, const disk::InventoryState& inventor
     }
     // The record number dialog opens only from a dialog that found an NTFS volume.
     if (!outcome.buttons.noMft) {
-        std::fputs(platform::cp1251ToUtf8("salvage view: no NTFS volume there (" + outcome.resultText + ")\n").c_str(),
-                   stderr);
+        printIn(stderr, request.language, kNoNtfsVolume, terminalText(outcome.resultText).c_str());
         return kExitFailed;
     }
 
@@ -369,7 +382,7 @@ int viewRecord(platform::DiskSystem& disks, const disk::InventoryState& inventor
     ntfs::applyRecordNumber(lookup, params, table, *request.recordNumber, read);
     const std::optional<std::uint64_t> lba = ntfs::recordLba(lookup.requestedRecord, params, table);
     if (!lba) {
-        std::fprintf(stderr, "salvage view: the $MFT of this virtual disk has no records\n");
+        printIn(stderr, request.language, kNoRecords);
         return kExitFailed;
     }
     // The record-number dialog shows the last record for a number beyond the $MFT; asked by
@@ -378,8 +391,8 @@ int viewRecord(platform::DiskSystem& disks, const disk::InventoryState& inventor
         std::min<std::uint64_t>(params.mftRecordLimit, table.rows[table.rowCount - 1].lastRecord);
     const std::optional<std::uint64_t> asked = parseUnsigned(*request.recordNumber);
     if (!asked || *asked > lastRecord) {
-        std::fprintf(stderr, "salvage view: there is no record %s: the $MFT of this virtual disk holds records 0 to %llu\n",
-                     request.recordNumber->c_str(), static_cast<unsigned long long>(lastRecord));
+        printIn(stderr, request.language, kNoSuchRecord, terminalSafe(*request.recordNumber).c_str(),
+                static_cast<unsigned long long>(lastRecord));
         return kExitFailed;
     }
     viewer::SectorPosition position = viewer::GoToSector(disks, inventory, params, request.diskNumber, *lba);
@@ -403,8 +416,8 @@ int viewSector(platform::DiskSystem& disks, const disk::InventoryState& inventor
     const viewer::SectorPosition position = viewer::GoToSector(disks, inventory, noVirtualDisk, request.diskNumber,
                                                            *request.lba);
     if (position.bytesArrived < position.sectorBytes || position.bytes.size() < position.sectorBytes) {
-        std::fprintf(stderr, "salvage view: sector %llu of disk %c cannot be read\n",
-                     static_cast<unsigned long long>(*request.lba), request.diskNumber);
+        printIn(stderr, request.language, kSectorUnreadable, static_cast<unsigned long long>(*request.lba),
+                request.diskNumber);
         return kExitFailed;
     }
     printPanels(position);
@@ -418,7 +431,7 @@ int runView(platform::DiskSystem& disks, const Arguments& args) {
     std::string problem;
     const std::optional<ViewRequest> request = parseRequest(args, problem);
     if (!request && problem.empty()) {
-        std::fputs(kViewUsage, stdout);
+        printIn(stdout, languageOfArguments(args), kViewUsage);
         return kExitDone;
     }
     if (!request) return usageError("view", problem, languageOfArguments(args));
@@ -427,7 +440,7 @@ int runView(platform::DiskSystem& disks, const Arguments& args) {
     disk::BuildDiskInventory(inventory, disks);
     const disk::PhysicalDiskInfo& info = inventory.disk(request->diskNumber);
     if (!info.isPresent() || info.totalSectors == 0) {
-        std::fprintf(stderr, "salvage view: disk %c cannot be read\n", request->diskNumber);
+        printIn(stderr, request->language, kDiskUnreadable, request->diskNumber);
         return kExitFailed;
     }
     return request->dialog ? viewRecord(disks, inventory, *request) : viewSector(disks, inventory, *request);
