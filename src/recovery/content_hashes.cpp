@@ -1,5 +1,7 @@
 #include "recovery/content_hashes.h"
 
+#include <thread>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -117,8 +119,9 @@ std::string Md5::finishHex() {
 Sha256::Sha256()
     : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
 
-void Sha256::block(const std::uint8_t* p) {
-    static constexpr std::uint32_t kRound[64] = {
+namespace {
+
+constexpr std::uint32_t kSha256Round[64] = {
         0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
         0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
         0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -127,6 +130,10 @@ void Sha256::block(const std::uint8_t* p) {
         0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
         0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
         0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+}  // namespace
+
+void Sha256::block(const std::uint8_t* p) {
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i) w[i] = loadBig(p + 4 * i);
     for (int i = 16; i < 64; ++i) {
@@ -134,11 +141,21 @@ void Sha256::block(const std::uint8_t* p) {
         const std::uint32_t s1 = std::rotr(w[i - 2], 17) ^ std::rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
+    rounds(w);
+}
+
+// A block of zeros expands into a schedule of zeros: only the rounds are left to do.
+void Sha256::zeroBlock() {
+    static constexpr std::uint32_t kZeroSchedule[64] = {};
+    rounds(kZeroSchedule);
+}
+
+void Sha256::rounds(const std::uint32_t* w) {
     std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     std::uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
     for (int i = 0; i < 64; ++i) {
         const std::uint32_t s1 = std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25);
-        const std::uint32_t t1 = h + s1 + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
+        const std::uint32_t t1 = h + s1 + ((e & f) ^ (~e & g)) + kSha256Round[i] + w[i];
         const std::uint32_t s0 = std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22);
         const std::uint32_t t2 = s0 + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
@@ -182,12 +199,37 @@ void ContentHashes::update(std::span<const std::uint8_t> bytes) {
     byteCount_ += bytes.size();
 }
 
-void ContentHashes::updateZeros(std::uint64_t byteCount) {
+void Md5::updateZeros(std::uint64_t byteCount) {
     static constexpr std::uint8_t kZeros[65536] = {};
     while (byteCount != 0) {
         const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(byteCount, sizeof kZeros));
         update(std::span<const std::uint8_t>(kZeros, piece));
         byteCount -= piece;
+    }
+}
+
+void Sha256::updateZeros(std::uint64_t byteCount) {
+    static constexpr std::uint8_t kZeros[64] = {};
+    // Up to the next block's start as any bytes, then whole blocks of zeros, then the rest.
+    const std::uint64_t head = std::min<std::uint64_t>(byteCount, pendingBytes_ == 0 ? 0 : 64 - pendingBytes_);
+    update(std::span<const std::uint8_t>(kZeros, static_cast<std::size_t>(head)));
+    byteCount -= head;
+    byteCount_ += byteCount / 64 * 64;
+    for (std::uint64_t blocks = byteCount / 64; blocks != 0; --blocks) zeroBlock();
+    update(std::span<const std::uint8_t>(kZeros, static_cast<std::size_t>(byteCount % 64)));
+}
+
+void ContentHashes::updateZeros(std::uint64_t byteCount) {
+    byteCount_ += byteCount;
+    // A long hole (a sparse file's, or the part beyond the initialized size) costs seconds a
+    // gigabyte: the two digests are made side by side on two threads.
+    if (byteCount >= kParallelZeroBytes) {
+        std::thread md5([this, byteCount] { md5_.updateZeros(byteCount); });
+        sha256_.updateZeros(byteCount);
+        md5.join();
+    } else {
+        md5_.updateZeros(byteCount);
+        sha256_.updateZeros(byteCount);
     }
 }
 

@@ -15,6 +15,7 @@ class Md5 {
 public:
     Md5();
     void update(std::span<const std::uint8_t> bytes);
+    void updateZeros(std::uint64_t byteCount);
     // The digest as 32 lower-case hexadecimal digits; the object is spent afterwards.
     std::string finishHex();
 
@@ -31,11 +32,14 @@ class Sha256 {
 public:
     Sha256();
     void update(std::span<const std::uint8_t> bytes);
+    void updateZeros(std::uint64_t byteCount);
     // The digest as 64 lower-case hexadecimal digits; the object is spent afterwards.
     std::string finishHex();
 
 private:
     void block(const std::uint8_t* p);
+    void zeroBlock();
+    void rounds(const std::uint32_t* schedule);
 
     std::array<std::uint32_t, 8> state_;
     std::array<std::uint8_t, 64> pending_{};
@@ -47,6 +51,9 @@ private:
 // parts beyond the initialized size) are fed without a buffer of their size.
 class ContentHashes {
 public:
+    // Runs of zeros from this length on are hashed by two threads at once.
+    static constexpr std::uint64_t kParallelZeroBytes = 16u << 20;
+
     void update(std::span<const std::uint8_t> bytes);
     void updateZeros(std::uint64_t byteCount);
     std::uint64_t byteCount() const { return byteCount_; }
