@@ -120,9 +120,8 @@ void expectEachLanguageItsOwn(const std::string& russian, const std::string& eng
 }
 
 TEST(HelpLanguages, EveryHelpIsRussianOrEnglishThroughout) {
-    // salvage restore's help is English in both languages still.
-    for (const std::string command :
-         {"", "probe", "read", "disks", "hide", "unhide", "vdisk", "scan", "view", "analyze", "consult", "order"}) {
+    for (const std::string command : {"", "probe", "read", "disks", "hide", "unhide", "vdisk", "scan", "view", "analyze",
+                                      "restore", "consult", "order"}) {
         int exitCode = -1;
         const std::string russian = salvage(command + " --help --lang ru", &exitCode);
         EXPECT_EQ(exitCode, 0) << command;
