@@ -32,6 +32,11 @@ namespace {
 
 using text::TextPair;
 
+constexpr TextPair kRestoreFinished{"Восстановление завершено, файлы в папке %s\n",
+                                    "Restore finished; the files are in %s\n"};
+constexpr TextPair kRestoreFinishedWithErrors{"Восстановление завершено с ошибками, файлы в папке %s\n",
+                                              "Restore finished with errors; the files are in %s\n"};
+
 constexpr text::TextPair kRestoreUsage{
     "вызов: salvage restore (LETTER | IMAGE) --to FOLDER CHOICE... [LIMIT...] [параметры]\n"
     "       salvage restore (DISK | IMAGE) (--boot LBA | --mft LBA | --record LBA) --to FOLDER CHOICE... [параметры]\n"
@@ -416,10 +421,11 @@ int reportRestore(const RestoreRequest& request, const recovery::RestoreReport& 
     } else if (report.manifestFailed) {
         printIn(stderr, language, kManifestNotWritten, terminalSafe(absoluteText).c_str());
     }
-    const recovery::RestoreMessage message = recovery::restoreFinishedMessage(
-        platform::utf8ToCp1251(terminalSafe(absoluteText)), report, language);
-    std::fprintf(stderr, "%s\n%s", terminalText(message.title).c_str(), terminalText(message.text).c_str());
+    // The command line's own last line (the desktop program's box pads the folder into five
+    // lines of 56 characters for its window), then what went wrong, as the box says it.
     const bool whole = report.complete() && report.filesNotWritten() == 0 && !report.manifestFailed;
+    printIn(stderr, language, whole ? kRestoreFinished : kRestoreFinishedWithErrors, terminalSafe(absoluteText).c_str());
+    std::fputs(terminalText(recovery::restoreProblemLines(report, language)).c_str(), stderr);
     return whole ? kExitDone : kExitFailed;
 }
 

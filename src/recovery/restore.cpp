@@ -896,6 +896,59 @@ std::string damageListText(const RestoreReport& report, text::Language language)
     return text;
 }
 
+std::string restoreProblemLines(const RestoreReport& report, text::Language language) {
+    const bool russian = text::isRussian(language);
+    std::string text;
+    if (report.complete()) return text;
+    char line[300];
+    auto add = [&](const char* ru, const char* en, auto... values) {
+        std::snprintf(line, sizeof line, russian ? ru : en, static_cast<unsigned long long>(values)...);
+        text += line;
+    };
+    if (!report.diskOpened) {
+        text += russian ? "Не удалось открыть исходный диск для чтения.\r\n"
+                        : "The source disk could not be opened for reading.\r\n";
+    } else if (report.failures() != 0) {
+        add("Не прочитано с диска: %llu, не записано: %llu.\r\n", "Not read from the disk: %llu, not written: %llu.\r\n",
+            report.readFailures, report.writeFailures);
+    }
+    if (report.filesWithUnreadableSectors != 0) {
+        add("С нечитаемыми секторами (записаны нулями): %llu, секторов: %llu.\r\n",
+            "With unreadable sectors (written as zeros): %llu, sectors: %llu.\r\n", report.filesWithUnreadableSectors,
+            report.unreadableSectors);
+    }
+    if (report.filesWithDamagedCompression != 0) {
+        add("Сжатые данные повреждены, файлы обрываются на них: %llu.\r\n",
+            "Compressed data damaged, files end where it begins: %llu.\r\n", report.filesWithDamagedCompression);
+    }
+    if (report.damagedRunLists != 0) {
+        add("Не записано из-за поврежденного списка фрагментов: %llu.\r\n",
+            "Not written for a damaged list of fragments: %llu.\r\n", report.damagedRunLists);
+    }
+    if (report.unreadableMftRecords != 0) {
+        add("Записей MFT, не прочитанных при анализе: %llu.\r\n", "MFT records not read during the analysis: %llu.\r\n",
+            report.unreadableMftRecords);
+    }
+    if (report.streamFailures != 0) {
+        add("Именованных потоков не восстановлено: %llu.\r\n", "Named streams not restored: %llu.\r\n",
+            report.streamFailures);
+    }
+    if (report.stopped) {
+        add("Восстановление прервано, не восстановлено файлов: %llu.\r\n",
+            "The restore was stopped; files not restored: %llu.\r\n", report.filesNotReached);
+    }
+    if (report.damageListFailed) {
+        text += russian ? "Список поврежденных файлов не удалось записать.\r\n"
+                        : "The list of the damaged files could not be written.\r\n";
+    }
+    if (!report.damageList.empty()) {
+        const std::u8string name = report.damageList.filename().u8string();
+        text += (russian ? "Список этих файлов: " : "These files are listed in ") +
+                platform::utf8ToCp1251(std::string(name.begin(), name.end())) + ".\r\n";
+    }
+    return text;
+}
+
 RestoreMessage restoreFinishedMessage(const std::string& targetPath, const RestoreReport& report,
                                       text::Language language) {
     const bool russian = text::isRussian(language);
@@ -911,53 +964,7 @@ RestoreMessage restoreFinishedMessage(const std::string& targetPath, const Resto
     }
     if (!report.complete()) {
         message.title = russian ? "Извлечение файлов завершено с ошибками" : "Extract files completed with errors";
-        message.text += "\r\n";
-        char line[300];
-        auto add = [&](const char* ru, const char* en, auto... values) {
-            std::snprintf(line, sizeof line, russian ? ru : en, static_cast<unsigned long long>(values)...);
-            message.text += line;
-        };
-        if (!report.diskOpened) {
-            message.text += russian ? "Не удалось открыть исходный диск для чтения.\r\n"
-                                    : "The source disk could not be opened for reading.\r\n";
-        } else if (report.failures() != 0) {
-            add("Не прочитано с диска: %llu, не записано: %llu.\r\n", "Not read from the disk: %llu, not written: %llu.\r\n",
-                report.readFailures, report.writeFailures);
-        }
-        if (report.filesWithUnreadableSectors != 0) {
-            add("С нечитаемыми секторами (записаны нулями): %llu, секторов: %llu.\r\n",
-                "With unreadable sectors (written as zeros): %llu, sectors: %llu.\r\n", report.filesWithUnreadableSectors,
-                report.unreadableSectors);
-        }
-        if (report.filesWithDamagedCompression != 0) {
-            add("Сжатые данные повреждены, файлы обрываются на них: %llu.\r\n",
-                "Compressed data damaged, files end where it begins: %llu.\r\n", report.filesWithDamagedCompression);
-        }
-        if (report.damagedRunLists != 0) {
-            add("Не записано из-за поврежденного списка фрагментов: %llu.\r\n",
-                "Not written for a damaged list of fragments: %llu.\r\n", report.damagedRunLists);
-        }
-        if (report.unreadableMftRecords != 0) {
-            add("Записей MFT, не прочитанных при анализе: %llu.\r\n", "MFT records not read during the analysis: %llu.\r\n",
-                report.unreadableMftRecords);
-        }
-        if (report.streamFailures != 0) {
-            add("Именованных потоков не восстановлено: %llu.\r\n", "Named streams not restored: %llu.\r\n",
-                report.streamFailures);
-        }
-        if (report.stopped) {
-            add("Восстановление прервано, не восстановлено файлов: %llu.\r\n",
-                "The restore was stopped; files not restored: %llu.\r\n", report.filesNotReached);
-        }
-        if (report.damageListFailed) {
-            message.text += russian ? "Список поврежденных файлов не удалось записать.\r\n"
-                                    : "The list of the damaged files could not be written.\r\n";
-        }
-        if (!report.damageList.empty()) {
-            const std::u8string name = report.damageList.filename().u8string();
-            message.text += (russian ? "Список этих файлов: " : "These files are listed in ") +
-                            platform::utf8ToCp1251(std::string(name.begin(), name.end())) + ".\r\n";
-        }
+        message.text += "\r\n" + restoreProblemLines(report, language);
     }
     return message;
 }

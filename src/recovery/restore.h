@@ -310,4 +310,8 @@ struct RestoreMessage {
 RestoreMessage restoreFinishedMessage(const std::string& targetPath, const RestoreReport& report,
                                       text::Language language);
 
+// The lines of that box that say what went wrong, one per kind of trouble (code page 1251, CR LF);
+// empty when the restore is complete. The command line prints them under its own last line.
+std::string restoreProblemLines(const RestoreReport& report, text::Language language);
+
 }  // namespace quenzar::recovery

@@ -49,7 +49,8 @@ TEST(RestoreCommandTest, WholeFilesByDefaultTestRestoreOnRequest) {
                        "damaged run lists 0\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find(testsupport::utf8(u8"Extract files completed    \nMarked files, with деревон directory, stored in folder: \n\n")),
+    // The last line is the command line's own, in English throughout.
+    EXPECT_NE(out.find("\nRestore finished with errors; the files are in " + std::filesystem::absolute(tested).string()),
               std::string::npos)
         << out;
     // The analysis' work file does not stay behind.
@@ -321,7 +322,7 @@ TEST(RestoreCommandTest, DamagedRunListsAreNamedAndNotWritten) {
                                      std::string("Razd0/Media/fragmented.bin\n   not written: fragments overlap each other\n")}) {
         EXPECT_NE(out.find(named), std::string::npos) << named << out;
     }
-    EXPECT_NE(out.find("Extract files completed with errors"), std::string::npos) << out;
+    EXPECT_NE(out.find("Restore finished with errors; the files are in "), std::string::npos) << out;
     EXPECT_NE(out.find("Not written for a damaged list of fragments: 2."), std::string::npos) << out;
 }
 
