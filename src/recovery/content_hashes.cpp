@@ -34,6 +34,7 @@ std::string hexOf(const std::uint8_t* bytes, std::size_t count) {
 template <typename Block>
 void feedBlocks(std::span<const std::uint8_t> bytes, std::array<std::uint8_t, 64>& pending, std::size_t& pendingBytes,
                 Block block) {
+    if (bytes.empty()) return;  // an empty span may carry no address at all
     const std::uint8_t* p = bytes.data();
     std::size_t left = bytes.size();
     if (pendingBytes != 0) {
