@@ -139,7 +139,7 @@ std::string sharedOptionProblem(const Arguments& args, std::size_t i, text::Lang
 }
 
 int usageError(std::string_view command, const std::string& problem, text::Language language) {
-    const std::string who = command.empty() ? std::string("salvage") : "salvage " + std::string(command);
+    const std::string who = command.empty() ? std::string("salvage") : std::string("salvage ").append(command);
     std::fprintf(stderr, "%s: %s\n", who.c_str(), problem.c_str());
     std::fputs(formatted(language, kSeeHelp, who).c_str(), stderr);
     return kExitUsage;

@@ -67,7 +67,7 @@ TEST(ScanCommand, NamedStartingPointsAnalyseTheVolumesOfAWipedTable) {
         std::string command = (*m)[2].str();
         SCOPED_TRACE(command);
         if ((*m)[1] == "restore") {
-            command.replace(command.find("FOLDER"), 6, "'" + folder.file("restored") + "'");
+            command.replace(command.find("FOLDER"), 6, std::string("'").append(folder.file("restored")).append("'"));
         }
         ++commands;
         const std::string ran =
