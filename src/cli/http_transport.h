@@ -13,8 +13,11 @@ online::TransportLimits transportLimitsOfEnvironment();
 // variable holds no usable address, with the reason in `fault` when it is given.
 std::optional<online::ServerAddress> serverOfEnvironment(online::ServerSettingFault* fault = nullptr);
 
-// False when this build of the program cannot send at all.
-bool transportAvailable();
+// Whether requests can be sent: this build may have no transport, or the library that sends
+// (loaded only when a request is sent, so that no other command pays for loading it) may be
+// missing on this machine.
+enum class TransportState { Available, NotBuilt, LibraryMissing };
+TransportState transportState();
 
 // Sends the request; the outcome tells the answer, or why there is none (timed out, refused,
 // name not found, no HTTP answer) or why it is no success (its status). Redirects are not

@@ -4,7 +4,7 @@
 
 namespace quenzar::cli {
 
-bool transportAvailable() { return false; }
+TransportState transportState() { return TransportState::NotBuilt; }
 
 online::SendOutcome sendRequest(const online::HttpRequest&, const online::TransportLimits&) { return {}; }
 

@@ -80,6 +80,9 @@ constexpr text::TextPair kOrderUsage{
 
 constexpr text::TextPair kCannotSend{"salvage %s: эта сборка программы не умеет отправлять запросы\n",
                                     "salvage %s: this build of the program cannot send requests\n"};
+constexpr text::TextPair kNoCurlLibrary{
+    "salvage %s: не загружается библиотека libcurl (libcurl.so.4), без нее запросы не отправить\n",
+    "salvage %s: the library libcurl (libcurl.so.4) cannot be loaded, and requests cannot be sent without it\n"};
 constexpr text::TextPair kNotHostAndPort{"salvage %s: QUENZAR_SERVER - не хост и не хост:порт\n",
                                         "salvage %s: QUENZAR_SERVER is not host or host:port\n"};
 
@@ -185,8 +188,8 @@ int sendAndReport(const online::HttpRequest& request, online::RequestKind kind, 
 // The server to send to, or nothing (with the reason printed) when it cannot be sent. A setting
 // that is no host[:port] is refused before any name is looked up.
 std::optional<online::ServerAddress> serverToSendTo(const char* command, text::Language language) {
-    if (!transportAvailable()) {
-        printIn(stderr, language, kCannotSend, command);
+    if (const TransportState state = transportState(); state != TransportState::Available) {
+        printIn(stderr, language, state == TransportState::NotBuilt ? kCannotSend : kNoCurlLibrary, command);
         return std::nullopt;
     }
     online::ServerSettingFault fault = online::ServerSettingFault::None;

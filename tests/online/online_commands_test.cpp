@@ -165,6 +165,22 @@ const std::string kConsultFailure =
     "Problem with Internet\nWhen attempting to transfer data, there was a fatal problem!\n\n"
     "Transfer a file QuenzarSalvage.bin in the laboratory Quenzar\nin any other way.\n";
 
+// libcurl and the libraries it brings are loaded by the commands that send, when they send;
+// the loader's own report (LD_DEBUG) shows what each process loaded.
+TEST(OnlineCommands, OnlyASendLoadsLibcurl) {
+    TempFolder folder;
+    RecordingServer server(folder, "--answer-bytes 3");
+    ASSERT_NE(server.port(), 0);
+    ::setenv("LD_DEBUG", "files", 1);
+    int exitCode = -1;
+    const std::string sent = salvage(server.port(), kConsultArguments, &exitCode);
+    const std::string probed = salvage(server.port(), "probe --image '" + fixture("mbr.img") + "'", &exitCode);
+    ::unsetenv("LD_DEBUG");
+    EXPECT_NE(sent.find("libcurl.so.4"), std::string::npos) << sent;
+    EXPECT_NE(probed.find("libc.so"), std::string::npos) << "the loader reported nothing";
+    EXPECT_EQ(probed.find("libcurl"), std::string::npos) << probed;
+}
+
 TEST(OnlineCommands, DeadOrSilentServerEndsInTheFailureText) {
     {
         SCOPED_TRACE("nothing listens");
