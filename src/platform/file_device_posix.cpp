@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 #include "platform/sector_device.h"
 #include "platform/stdio_file.h"
@@ -49,14 +50,11 @@ public:
         return result;
     }
 
+    // Asked for before many reads: it is learned once, a disk or an image does not change its
+    // size while the program has it open.
     std::uint64_t byteSize() const override {
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) return 0;
-        if (S_ISBLK(info.st_mode)) {
-            std::uint64_t size = 0;
-            return ::ioctl(fd_, BLKGETSIZE64, &size) == 0 ? size : 0;
-        }
-        return static_cast<std::uint64_t>(info.st_size);
+        if (!byteSize_) byteSize_ = askedByteSize();
+        return *byteSize_;
     }
 
     std::uint32_t reportedSectorSize() const override {
@@ -70,7 +68,18 @@ public:
     }
 
 private:
+    std::uint64_t askedByteSize() const {
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) return 0;
+        if (S_ISBLK(info.st_mode)) {
+            std::uint64_t size = 0;
+            return ::ioctl(fd_, BLKGETSIZE64, &size) == 0 ? size : 0;
+        }
+        return static_cast<std::uint64_t>(info.st_size);
+    }
+
     int fd_;
+    mutable std::optional<std::uint64_t> byteSize_;
 };
 
 bool holdsSectors(const struct stat& info) { return S_ISREG(info.st_mode) || S_ISBLK(info.st_mode); }

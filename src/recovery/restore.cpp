@@ -128,25 +128,11 @@ private:
     std::vector<ntfs::DataRun> dataRuns_;
 };
 
-// Makes each folder of the path in turn below the target. An existing folder is used; a symbolic
-// link or a file in the way is not followed. Returns the folder, or an empty path on failure.
-// With `dryRun` nothing is made: the path is the one the folders would have.
-std::filesystem::path makeFolders(const std::filesystem::path& target, const std::vector<std::u16string>& components,
-                                  bool dryRun) {
-    std::filesystem::path folder = target;
-    for (const std::u16string& component : components) {
-        folder /= pathOf(safeName(component));
-        if (dryRun) continue;
-        std::error_code error;
-        const auto status = std::filesystem::symlink_status(opened(folder), error);
-        if (status.type() == std::filesystem::file_type::not_found) {
-            if (!std::filesystem::create_directory(opened(folder), error) && error) return {};
-        } else if (status.type() != std::filesystem::file_type::directory) {
-            return {};
-        }
-    }
-    return folder;
-}
+// A folder of the target that files are written into.
+struct MadeFolder {
+    std::filesystem::path path;  // empty when it could not be made
+    bool madeByThisRun = false;  // it did not exist before: whatever is in it, this run wrote
+};
 
 // Compressed or encrypted clusters do not hold the stream's bytes as they are.
 bool copiedAsIs(std::uint16_t dataFlags) {
@@ -259,6 +245,7 @@ public:
             hashes_.update(std::span<const std::uint8_t>(data, static_cast<std::size_t>(byteCount)));
         }
         position_ += byteCount;
+        writtenEnd_ = position_;
     }
     // Moves on to a later byte of the file without writing the ones between.
     void skipTo(std::uint64_t fileByte) {
@@ -268,6 +255,8 @@ public:
         out_.seekp(static_cast<std::streamoff>(fileByte));
     }
     bool good() const { return out_.good(); }
+    // Where the bytes written end: the file's length, unless a hole was skipped at its end.
+    std::uint64_t writtenEnd() const { return writtenEnd_; }
     // The digests of a file of `length` bytes: what follows the last byte written is zeros.
     std::pair<std::string, std::string> finish(std::uint64_t length) {
         if (!hashing_) return {};
@@ -279,6 +268,7 @@ private:
     std::ofstream& out_;
     bool hashing_;
     std::uint64_t position_ = 0;
+    std::uint64_t writtenEnd_ = 0;
     ContentHashes hashes_;
 };
 
@@ -450,6 +440,7 @@ enum class StreamOutcome {
 // A folder below the target that files are written into.
 struct OutputFolder {
     std::filesystem::path path;
+    bool madeByThisRun = false;   // no name in it needs looking up: writtenNames_ knows them all
     std::u16string foldedPrefix;  // its components as Windows compares them, each followed by "/"
     std::string shownPrefix;   // its components as written, each followed by "/", code page 1251
     std::string writtenPrefix;  // the same in UTF-8
@@ -487,7 +478,8 @@ public:
         std::vector<std::u16string> components;
         if (chain.underRoot) components.push_back(u"Razd" + std::u16string(1, static_cast<char16_t>(entry.generation)));
         components.insert(components.end(), chain.names.begin(), chain.names.end());
-        OutputFolder folder{makeFolders(target_, components, options_.dryRun), {}, {}, {}};
+        const MadeFolder& made = folderOf(components);
+        OutputFolder folder{made.path, made.madeByThisRun, {}, {}, {}};
         ntfs::FileRecordInfo info;
         const bool recordRead = reader_.readRecord(entry, recordBuffer_, info);
         std::u16string name = platform::cp1251ToUtf16(std::string(entry.name, strnlen(entry.name, kEntryNameBytes)));
@@ -613,6 +605,43 @@ private:
         }
     }
 
+    // The folder of these components below the target, found or made the first time it is asked
+    // for: each folder of the path in turn, an existing one used, a symbolic link or a file in the
+    // way not followed (then the path is empty). With a dry run nothing is made.
+    const MadeFolder& folderOf(const std::vector<std::u16string>& components) {
+        std::u16string key;
+        for (const std::u16string& component : components) key.append(component).push_back(u'\0');
+        if (const auto known = foldersByComponents_.find(key); known != foldersByComponents_.end()) return known->second;
+        MadeFolder made{target_, false};
+        for (const std::u16string& component : components) {
+            made.path /= pathOf(safeName(component));
+            if (options_.dryRun) continue;
+            if (madeFolders_.count(made.path.native())) {
+                made.madeByThisRun = true;
+                continue;
+            }
+            made.madeByThisRun = false;
+            std::error_code error;
+            const auto status = std::filesystem::symlink_status(opened(made.path), error);
+            if (status.type() == std::filesystem::file_type::not_found) {
+                const bool created = std::filesystem::create_directory(opened(made.path), error);
+                if (error) {
+                    made = {};
+                    break;
+                }
+                if (created) {
+                    madeFolders_.insert(made.path.native());
+                    madeFoldersFolded_.insert(foldedName(made.path.u16string()));
+                }
+                made.madeByThisRun = created;
+            } else if (status.type() != std::filesystem::file_type::directory) {
+                made = {};
+                break;
+            }
+        }
+        return foldersByComponents_.emplace(std::move(key), std::move(made)).first->second;
+    }
+
     // The name a stream is written under: its name made safe, numbered when a namesake was written
     // earlier in this run (names compared as Windows compares them) or when a folder or a link of
     // that name is in the way. A plain file already there is replaced, unless the options keep
@@ -622,7 +651,13 @@ private:
         std::u16string chosen = name;
         for (unsigned n = 2;; ++n) {
             std::error_code error;
-            const auto type = std::filesystem::symlink_status(opened(folder.path / pathOf(chosen)), error).type();
+            const std::filesystem::path path = folder.path / pathOf(chosen);
+            std::filesystem::file_type type = std::filesystem::file_type::not_found;
+            if (!folder.madeByThisRun) {
+                type = std::filesystem::symlink_status(opened(path), error).type();
+            } else if (madeFoldersFolded_.count(foldedName(path.u16string()))) {
+                type = std::filesystem::file_type::directory;
+            }
             const bool inWay = type != std::filesystem::file_type::not_found &&
                                (options_.keepExisting || type != std::filesystem::file_type::regular);
             if (!inWay && !writtenNames_.count(folder.foldedPrefix + foldedName(chosen))) break;
@@ -674,8 +709,8 @@ private:
         // the file's own, what would follow cannot be known.
         const std::uint64_t length = damagedCompressionAt.value_or(layout.realSize);
         copied = (copied || damagedCompressionAt.has_value()) && !out.fail();
-        // Zeros skipped at the end still belong to the file.
-        copied = copied && platform::setFileLength(opened(file), length);
+        // Zeros skipped at the end still belong to the file; bytes beyond damaged compression do not.
+        copied = copied && (hashed.writtenEnd() == length || platform::setFileLength(opened(file), length));
         RestoredFile& restored = report_.files[line];
         if (copied) {
             // The times last: every write before would set the modification time anew.
@@ -716,6 +751,13 @@ private:
     RestoreProgress& progress_;
     // Every file written in this run, by folder and name as Windows compares them.
     std::unordered_set<std::u16string> writtenNames_;
+    // The folders files went into, by their components on the volume: each is looked up and made
+    // once a run, not once a file.
+    std::unordered_map<std::u16string, MadeFolder> foldersByComponents_;
+    // The paths of the folders this run made, as they are and as Windows compares them: inside
+    // them no name needs asking the system.
+    std::unordered_set<std::filesystem::path::string_type> madeFolders_;
+    std::unordered_set<std::u16string> madeFoldersFolded_;
     std::vector<std::uint8_t> recordBuffer_;
 };
 
