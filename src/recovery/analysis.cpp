@@ -11,6 +11,7 @@
 #include "disk/sector_access.h"
 #include "ntfs/folder_index.h"
 #include "platform/code_page_1251.h"
+#include "platform/memory_advice.h"
 #include "recovery/file_table_extraction.h"
 #include "recovery/folder_names.h"
 #include "recovery/mft_reader.h"
@@ -241,6 +242,7 @@ void extractAndBuildTree(disk::DiskHandle& handle, const MftSource& source, cons
     // At most one entry per record; a large MFT of which the filter may keep little is not
     // reserved for whole.
     table.reserve(static_cast<std::size_t>(std::min({result.recordCount, maxEntries, kTableReserveMaxEntries})));
+    platform::preferLargePages(table.data(), table.capacity() * sizeof(FileTableEntry));
 
     progress.maximum.store(result.recordCount);
     progress.stage.store(AnalysisStage::Extraction);
