@@ -1,5 +1,6 @@
 #include "cli/analyze_script_lines.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quenzar::cli {
@@ -9,6 +10,15 @@ namespace {
 // U+009F, which a terminal may take as commands) among them; the rest is UTF-8 already.
 void appendJsonString(std::string& out, const std::string& text) {
     out += '"';
+    // Most names need no escape: they are copied whole.
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F || byte == 0xC2 || c == '"' || c == '\\';
+    });
+    if (plain) {
+        out.append(text).push_back('"');
+        return;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);

@@ -136,10 +136,25 @@ std::string isoTime(std::uint64_t fileTime) {
     int year = 0;
     unsigned month = 0, day = 0;
     civilFromDays(days, year, month, day);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02u.%07uZ", year, month, day,
-                  static_cast<unsigned>(secondOfDay / 3600), static_cast<unsigned>(secondOfDay / 60 % 60),
-                  static_cast<unsigned>(secondOfDay % 60), ticks);
+    // Written digit by digit: a listing formats eight of these a file.
+    if (year < 0 || year > 9999) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02u.%07uZ", year, month, day,
+                      static_cast<unsigned>(secondOfDay / 3600), static_cast<unsigned>(secondOfDay / 60 % 60),
+                      static_cast<unsigned>(secondOfDay % 60), ticks);
+        return text;
+    }
+    std::string text = "0000-00-00T00:00:00.0000000Z";
+    const auto put = [&text](std::size_t at, unsigned value, std::size_t width) {
+        for (std::size_t i = width; i-- > 0; value /= 10) text[at + i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, static_cast<unsigned>(year), 4);
+    put(5, month, 2);
+    put(8, day, 2);
+    put(11, static_cast<unsigned>(secondOfDay / 3600), 2);
+    put(14, static_cast<unsigned>(secondOfDay / 60 % 60), 2);
+    put(17, static_cast<unsigned>(secondOfDay % 60), 2);
+    put(20, ticks, 7);
     return text;
 }
 
@@ -150,10 +165,13 @@ std::int64_t unixTime(std::uint64_t fileTime) {
 
 bool listFiles(const RestoreSource& source, const std::vector<FileTableEntry>& table,
                const std::function<void(const ListedFile&)>& take) {
-    SourceRecords records(source);
+    // The table is in MFT order: its records are read in disk order, the folders' for their
+    // names as they are needed, each by itself.
+    SourceRecords records(source, SourceRecords::Order::DiskOrder);
+    SourceRecords folderRecords(source);
     FolderNames folders(table, [&](const FileTableEntry& folder, std::vector<std::uint8_t>& buffer,
                                    ntfs::FileRecordInfo& info) {
-        return records.isOpen() && records.read(folder, buffer, info);
+        return folderRecords.isOpen() && folderRecords.read(folder, buffer, info);
     });
     std::vector<std::uint8_t> buffer;
     for (const FileTableEntry& entry : table) {

@@ -91,10 +91,8 @@ public:
     bool readRecord(const FileTableEntry& entry, std::vector<std::uint8_t>& buffer, ntfs::FileRecordInfo& info) {
         buffer.assign(kRecordReadBytes, 0);
         dataRuns_.clear();
-        const std::vector<disk::MissingRange> missing =
-            read(recordDiskByte(entry.recordLba, entry.ownId, source_.units), buffer);
         // The record is the start of the buffer; a sector lost further on belongs to the next one.
-        const std::size_t arrived = missing.empty() ? buffer.size() : static_cast<std::size_t>(missing.front().firstByte);
+        const std::size_t arrived = readRecordBytes(recordDiskByte(entry.recordLba, entry.ownId, source_.units), buffer);
         if (entry.recordLba == 0 || arrived < ntfs::kSmallRecordSize) return false;
         info = ntfs::FileRecordInfo{};
         ntfs::Gathering gathering = ntfs::Gathering::NotNeeded;
@@ -109,6 +107,9 @@ public:
     // Every run of the unnamed $DATA of the record read last.
     const std::vector<ntfs::DataRun>& dataRuns() const { return dataRuns_; }
 
+    // Records asked for in disk order are read through a window (SourceRecords::Order).
+    void readInDiskOrder() { readAhead_ = true; }
+
     std::uint64_t clusterByte(std::uint64_t cluster) const {
         return cluster * clusterBytes() + source_.volumeStartLba * sectorBytes();
     }
@@ -120,8 +121,58 @@ public:
     std::uint64_t volumeClusters() const { return volumeClusters_; }
 
 private:
+    static constexpr std::size_t kReadAheadBytes = std::size_t{1} << 20;
+
+    // The bytes of a record at this byte of the disk; returns how many of them arrived before the
+    // first that did not.
+    std::size_t readRecordBytes(std::uint64_t diskByte, std::span<std::uint8_t> buffer) {
+        if (readAhead_ && !windowHolds(diskByte, buffer.size())) fillWindow(diskByte, buffer.size());
+        if (readAhead_ && windowHolds(diskByte, buffer.size())) {
+            const auto offset = static_cast<std::size_t>(diskByte - windowStart_);
+            std::copy_n(window_.begin() + static_cast<std::ptrdiff_t>(offset), buffer.size(), buffer.begin());
+            for (const disk::MissingRange& gap : windowMissing_) {
+                if (gap.firstByte + gap.byteCount <= offset) continue;
+                if (gap.firstByte >= offset + buffer.size()) break;
+                return gap.firstByte <= offset ? 0 : static_cast<std::size_t>(gap.firstByte - offset);
+            }
+            return buffer.size();
+        }
+        const std::vector<disk::MissingRange> missing = read(diskByte, buffer);
+        return missing.empty() ? buffer.size() : static_cast<std::size_t>(missing.front().firstByte);
+    }
+
+    bool windowHolds(std::uint64_t diskByte, std::size_t bytes) const {
+        return !window_.empty() && diskByte >= windowStart_ && diskByte + bytes <= windowStart_ + window_.size();
+    }
+
+    // Reads the window from this byte to the end of its MFT run, a megabyte at most; it stays
+    // empty when the byte lies in no run or too near its end (that record is read by itself).
+    void fillWindow(std::uint64_t diskByte, std::size_t minimumBytes) {
+        window_.clear();
+        windowMissing_.clear();
+        const std::uint64_t volumeStart = source_.volumeStartLba * sectorBytes();
+        for (const MftRun& run : source_.mftRuns) {
+            if (run.sparse || run.lastRecord < run.firstRecord) continue;
+            const std::uint64_t start = volumeStart + run.volumeByte;
+            std::uint64_t end = start + run.recordCount() * source_.units.recordBytes;
+            if (diskByte < start || diskByte >= end) continue;
+            // Reads that start in the partition gap are not unmasked, those after it are: the
+            // window does not reach across, so each record reads as it would by itself.
+            if (!disk::startsBeyondMaskGap(diskByte)) end = std::min(end, disk::kMaskGapEndByte);
+            if (end - diskByte < minimumBytes) return;
+            window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kReadAheadBytes, end - diskByte)));
+            windowStart_ = diskByte;
+            windowMissing_ = read(diskByte, window_);
+            return;
+        }
+    }
+
     const RestoreSource& source_;
     disk::DiskHandle handle_;
+    bool readAhead_ = false;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowStart_ = 0;
+    std::vector<disk::MissingRange> windowMissing_;  // relative to windowStart_
     std::uint64_t volumeClusters_ = 0;
     ntfs::RecordReading extensions_;
     ntfs::GatheredRecord gathered_;
@@ -790,7 +841,9 @@ public:
     using DiskReader::DiskReader;
 };
 
-SourceRecords::SourceRecords(const RestoreSource& source) : reader_(std::make_unique<Reader>(source)) {}
+SourceRecords::SourceRecords(const RestoreSource& source, Order order) : reader_(std::make_unique<Reader>(source)) {
+    if (order == Order::DiskOrder) reader_->readInDiskOrder();
+}
 SourceRecords::~SourceRecords() = default;
 
 bool SourceRecords::isOpen() const { return reader_->isOpen(); }

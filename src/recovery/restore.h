@@ -230,7 +230,11 @@ struct RestoreReport {
 // keeps.
 class SourceRecords {
 public:
-    explicit SourceRecords(const RestoreSource& source);
+    // How the records will be asked for. In disk order (a listing of the whole table), each read
+    // takes up to a megabyte of the record's MFT run, and the records that follow come from it:
+    // one read for a thousand records instead of one each.
+    enum class Order { Any, DiskOrder };
+    explicit SourceRecords(const RestoreSource& source, Order order = Order::Any);
     ~SourceRecords();
     SourceRecords(const SourceRecords&) = delete;
     SourceRecords& operator=(const SourceRecords&) = delete;
