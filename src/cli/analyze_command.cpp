@@ -394,8 +394,8 @@ std::optional<int> readAnalyzeArguments(const Arguments& args, AnalyzeRequest& r
 namespace {
 
 // Every file and folder of the analysis with what its record, read again, tells, after the
-// volume's line; the exit code.
-int printFileListing(const ChosenVolume& volume, const recovery::AnalysisResult& result,
+// volume's line; the exit code. The result's tree is taken for the listing.
+int printFileListing(const ChosenVolume& volume, recovery::AnalysisResult& result,
                      const recovery::SearchFilter& filter, bool json, text::Language language) {
     const bool listsMft = filter.searchExisting && filter.allExtensions && filter.allNames;
     disk::SectorMaskTable masks;
@@ -414,7 +414,7 @@ int printFileListing(const ChosenVolume& volume, const recovery::AnalysisResult&
     const std::string first = json ? volumeJsonLine(listed) : volumeBodyLine(listed);
     std::fwrite(first.data(), 1, first.size(), stdout);
     std::uint64_t unread = 0;
-    const bool opened = recovery::listFiles(source, recovery::extractedTable(result), [&](const recovery::ListedFile& file) {
+    const bool opened = recovery::listFiles(source, recovery::extractedTable(std::move(result)), [&](const recovery::ListedFile& file) {
         // The table keeps the $MFT's record whatever the filter, for the formatting it notes; it is
         // listed with the files in use of every extension and name only.
         if (file.entry->ownId == 0 && !file.entry->isFolder() && !listsMft) return;

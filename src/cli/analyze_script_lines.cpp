@@ -1,6 +1,7 @@
 #include "cli/analyze_script_lines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace quenzar::cli {
@@ -114,12 +115,15 @@ std::string inodeText(const recovery::ListedFile& file, std::uint32_t type, std:
 }
 
 std::string bodyTimes(std::uint64_t accessed, std::uint64_t modified, std::uint64_t mftModified, std::uint64_t created) {
+    // Written with to_chars: a body file has two of these lines a file.
     char times[96];
-    std::snprintf(times, sizeof times, "|%lld|%lld|%lld|%lld\n", static_cast<long long>(recovery::unixTime(accessed)),
-                  static_cast<long long>(recovery::unixTime(modified)),
-                  static_cast<long long>(recovery::unixTime(mftModified)),
-                  static_cast<long long>(recovery::unixTime(created)));
-    return times;
+    char* end = times;
+    for (const std::uint64_t time : {accessed, modified, mftModified, created}) {
+        *end++ = '|';
+        end = std::to_chars(end, times + sizeof times, recovery::unixTime(time)).ptr;
+    }
+    *end++ = '\n';
+    return std::string(times, end);
 }
 
 void appendBodyLine(std::string& out, const std::string& name, const std::string& inode, const std::string& mode,

@@ -378,6 +378,17 @@ std::vector<FileTableEntry> extractedTable(const AnalysisResult& result) {
     return entries;
 }
 
+std::vector<FileTableEntry> extractedTable(AnalysisResult&& result) {
+    if (result.outcome != AnalysisOutcome::Completed) return extractedTable(result);
+    std::vector<FileTableEntry> entries = std::move(result.tree.table);
+    result.tree = DirectoryTree{};
+    entries.resize(static_cast<std::size_t>(result.entriesWritten));
+    for (FileTableEntry& entry : entries) {
+        if (entry.isFolder()) entry.sizeLow = 0;
+    }
+    return entries;
+}
+
 AnalysisResult runAnalysis(platform::DiskSystem& disks, const disk::InventoryState& inventory, char driveLetter,
                            AnalysisContext& context) {
     AnalysisResult result;

@@ -124,6 +124,9 @@ AnalysisResult runAnalysis(platform::DiskSystem& disks, const disk::InventorySta
 // tree's table with the folders' placing marks cleared, or, when no tree was built, the work file
 // as written. Empty when there is neither.
 std::vector<FileTableEntry> extractedTable(const AnalysisResult& result);
+// The same, made in place from the tree's own table, which the result then no longer holds: a
+// listing of a million entries needs no copy of them.
+std::vector<FileTableEntry> extractedTable(AnalysisResult&& result);
 
 // A volume that no partition table describes any more, as the virtual-disk dialogs model it:
 // its disk, its first sector, its cluster size and where its $MFT lies.

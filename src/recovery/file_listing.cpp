@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "ntfs/attribute_header.h"
 #include "ntfs/data_runs.h"
@@ -133,9 +134,15 @@ std::string isoTime(std::uint64_t fileTime) {
         secondOfDay += 86400;
         --days;
     }
-    int year = 0;
-    unsigned month = 0, day = 0;
-    civilFromDays(days, year, month, day);
+    // The files of a volume were mostly made on a few days: the date of the day asked for last is
+    // kept, which spares the calendar arithmetic for nearly every call of a listing.
+    thread_local std::int64_t lastDays = std::numeric_limits<std::int64_t>::min();
+    thread_local int year = 0;
+    thread_local unsigned month = 0, day = 0;
+    if (days != lastDays) {
+        civilFromDays(days, year, month, day);
+        lastDays = days;
+    }
     // Written digit by digit: a listing formats eight of these a file.
     if (year < 0 || year > 9999) {
         char text[48];
