@@ -529,8 +529,7 @@ public:
         std::vector<std::u16string> components;
         if (chain.underRoot) components.push_back(u"Razd" + std::u16string(1, static_cast<char16_t>(entry.generation)));
         components.insert(components.end(), chain.names.begin(), chain.names.end());
-        const MadeFolder& made = folderOf(components);
-        OutputFolder folder{made.path, made.madeByThisRun, {}, {}, {}};
+        const OutputFolder& folder = folderOf(components);
         ntfs::FileRecordInfo info;
         const bool recordRead = reader_.readRecord(entry, recordBuffer_, info);
         std::u16string name = platform::cp1251ToUtf16(std::string(entry.name, strnlen(entry.name, kEntryNameBytes)));
@@ -553,12 +552,6 @@ public:
             file.notWritten = fullRestoreReads(info.dataFlags) ? NotWrittenReason::NotForTestRestore
                                                                 : NotWrittenReason::Encrypted;
         } else {
-            for (const std::u16string& component : components) {
-                const std::u16string safe = safeName(component);
-                folder.foldedPrefix += foldedName(safe) + u"/";
-                folder.shownPrefix += platform::utf16ToCp1251(safe) + "/";
-                folder.writtenPrefix += utf8Of(safe) + "/";
-            }
             progress_.setCurrentFile(folder.shownPrefix, platform::utf16ToCp1251(name));
             const std::uint64_t initialized = ntfs::initializedDataSize(recordBuffer_, info.realSize);
             const platform::FileTimes times{info.created, info.modified, info.accessed};
@@ -658,8 +651,9 @@ private:
 
     // The folder of these components below the target, found or made the first time it is asked
     // for: each folder of the path in turn, an existing one used, a symbolic link or a file in the
-    // way not followed (then the path is empty). With a dry run nothing is made.
-    const MadeFolder& folderOf(const std::vector<std::u16string>& components) {
+    // way not followed (then the path is empty). With a dry run nothing is made. Its prefixes are
+    // made once with it.
+    const OutputFolder& folderOf(const std::vector<std::u16string>& components) {
         std::u16string key;
         for (const std::u16string& component : components) key.append(component).push_back(u'\0');
         if (const auto known = foldersByComponents_.find(key); known != foldersByComponents_.end()) return known->second;
@@ -690,7 +684,14 @@ private:
                 break;
             }
         }
-        return foldersByComponents_.emplace(std::move(key), std::move(made)).first->second;
+        OutputFolder folder{std::move(made.path), made.madeByThisRun, {}, {}, {}};
+        for (const std::u16string& component : components) {
+            const std::u16string safe = safeName(component);
+            folder.foldedPrefix += foldedName(safe) + u"/";
+            folder.shownPrefix += platform::utf16ToCp1251(safe) + "/";
+            folder.writtenPrefix += utf8Of(safe) + "/";
+        }
+        return foldersByComponents_.emplace(std::move(key), std::move(folder)).first->second;
     }
 
     // The name a stream is written under: its name made safe, numbered when a namesake was written
@@ -804,7 +805,7 @@ private:
     std::unordered_set<std::u16string> writtenNames_;
     // The folders files went into, by their components on the volume: each is looked up and made
     // once a run, not once a file.
-    std::unordered_map<std::u16string, MadeFolder> foldersByComponents_;
+    std::unordered_map<std::u16string, OutputFolder> foldersByComponents_;
     // The paths of the folders this run made, as they are and as Windows compares them: inside
     // them no name needs asking the system.
     std::unordered_set<std::filesystem::path::string_type> madeFolders_;
