@@ -122,12 +122,17 @@ public:
 
 private:
     static constexpr std::size_t kReadAheadBytes = std::size_t{1} << 20;
+    static constexpr std::uint64_t kFollowingBytes = 64 << 10;
 
     // The bytes of a record at this byte of the disk; returns how many of them arrived before the
     // first that did not.
     std::size_t readRecordBytes(std::uint64_t diskByte, std::span<std::uint8_t> buffer) {
-        if (readAhead_ && !windowHolds(diskByte, buffer.size())) fillWindow(diskByte, buffer.size());
-        if (readAhead_ && windowHolds(diskByte, buffer.size())) {
+        // Without being told, records that follow the one read before closely (a restore of a whole
+        // folder) are read through the window too; scattered ones each by itself.
+        const bool following = diskByte > lastRecordStart_ && diskByte - lastRecordStart_ <= kFollowingBytes;
+        lastRecordStart_ = diskByte;
+        if ((readAhead_ || following) && !windowHolds(diskByte, buffer.size())) fillWindow(diskByte, buffer.size());
+        if (windowHolds(diskByte, buffer.size())) {
             const auto offset = static_cast<std::size_t>(diskByte - windowStart_);
             std::copy_n(window_.begin() + static_cast<std::ptrdiff_t>(offset), buffer.size(), buffer.begin());
             for (const disk::MissingRange& gap : windowMissing_) {
@@ -170,6 +175,7 @@ private:
     const RestoreSource& source_;
     disk::DiskHandle handle_;
     bool readAhead_ = false;
+    std::uint64_t lastRecordStart_ = ~std::uint64_t{0};
     std::vector<std::uint8_t> window_;
     std::uint64_t windowStart_ = 0;
     std::vector<disk::MissingRange> windowMissing_;  // relative to windowStart_

@@ -232,7 +232,8 @@ class SourceRecords {
 public:
     // How the records will be asked for. In disk order (a listing of the whole table), each read
     // takes up to a megabyte of the record's MFT run, and the records that follow come from it:
-    // one read for a thousand records instead of one each.
+    // one read for a thousand records instead of one each. Otherwise only records that closely
+    // follow the one read before are read that way.
     enum class Order { Any, DiskOrder };
     explicit SourceRecords(const RestoreSource& source, Order order = Order::Any);
     ~SourceRecords();
