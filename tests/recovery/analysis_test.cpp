@@ -15,6 +15,7 @@
 #include "ntfs/record_builder.h"
 #include "platform/disk_system.h"
 #include "recovery/analysis.h"
+#include "recovery/file_listing.h"
 #include "recovery/generations.h"
 #include "recovery/mft_runs.h"
 #include "recovery/work_file.h"
@@ -236,6 +237,50 @@ TEST(AnalysisTest, BadSectorCostsOneRecordOnly) {
         }
         // Halving finds the sector in a few reads, not one read per sector of the piece.
         EXPECT_LT(faulty.reads(), 60u);
+    }
+}
+
+// The records listed again (JSON and body file) come from reads of a megabyte of the MFT at a
+// time, yet each reads as it would by itself: a bad sector costs its record only, a transient
+// error nothing, on a volume whose MFT begins inside the partition gap.
+TEST(AnalysisTest, ListingReadsEachRecordAsItWouldByItself) {
+    const std::string image = (testsupport::fixtureDir() / "lba0-ntfs.img").string();
+    TempFolder cleanFolder;
+    platform::ImageDiskSystem clean({image});
+    GenerationState generations;
+    const Analysed analysed = analyse(clean, everyFileFilter(), cleanFolder, generations);
+    ASSERT_EQ(analysed.result.outcome, AnalysisOutcome::Completed);
+    const disk::SectorMaskTable masks;
+    const auto listing = [&](platform::DiskSystem& disks) {
+        const RestoreSource source{disks, masks, '0', analysed.result.units, 0, analysed.result.volumeSectorCount, 0,
+                                   analysed.result.mftRuns, {}};
+        std::vector<std::string> lines;
+        EXPECT_TRUE(listFiles(source, analysed.entries, [&](const ListedFile& file) {
+            std::string line = std::to_string(file.entry->ownId) + " " + std::to_string(file.recordRead) + " " +
+                               std::to_string(file.sequence) + " " + std::to_string(file.size) + " " +
+                               std::to_string(file.modified) + " " + file.path + " " +
+                               std::to_string(file.runs.size()) + " " + std::to_string(file.streams.size());
+            lines.push_back(line);
+        }));
+        return lines;
+    };
+    const std::vector<std::string> expected = listing(clean);
+    const auto listed65 = std::find_if(expected.begin(), expected.end(), [](const std::string& l) { return l.rfind("65 1 ", 0) == 0; });
+    const auto listed66 = std::find_if(expected.begin(), expected.end(), [](const std::string& l) { return l.rfind("66 1 ", 0) == 0; });
+    ASSERT_TRUE(listed65 != expected.end() && listed66 != expected.end());
+    for (const auto shape : {testsupport::FaultyDisks::Shape::PrefixArrives, testsupport::FaultyDisks::Shape::NothingArrives}) {
+        testsupport::FaultyDisks faulty({image}, shape);
+        faulty.failSectors(kMftFirstLba + 2 * 65 + 1);
+        faulty.failOnce(kMftFirstLba + 2 * 66);
+        const std::vector<std::string> listed = listing(faulty);
+        ASSERT_EQ(listed.size(), expected.size());
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            if (expected[i].rfind("65 ", 0) == 0) {
+                EXPECT_EQ(listed[i].rfind("65 0 ", 0), 0u) << listed[i];
+            } else {
+                EXPECT_EQ(listed[i], expected[i]);
+            }
+        }
     }
 }
 
