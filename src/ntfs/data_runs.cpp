@@ -89,8 +89,10 @@ std::vector<std::uint8_t> encodeRunList(std::span<const DataRun> runs) {
     std::vector<std::uint8_t> bytes;
     std::int64_t previous = 0;
     for (const DataRun& run : runs) {
+        // Drivers read the count as a signed number: its top byte keeps the sign bit clear
+        // (200 clusters take two bytes, C8 00), or ntfs-3g refuses the whole list.
         unsigned countSize = 1;
-        while (countSize < 4 && (run.clusterCount >> (8 * countSize)) != 0) ++countSize;
+        while (countSize < 5 && (std::uint64_t{run.clusterCount} >> (8 * countSize - 1)) != 0) ++countSize;
         const bool sparse = run.startCluster == kSparseCluster;
         const std::int64_t delta = sparse ? 0 : std::int64_t{run.startCluster} - previous;
         const unsigned offsetSize = sparse ? 0 : signedBytes(delta);

@@ -111,7 +111,13 @@ TEST(DataRuns, EncodedListsDecodeToTheSameRunsWithoutTheCapacity) {
             default: runs.push_back({200, 0}); break;                     // cluster 0
         }
     }
+    runs.push_back({0x80000000u, 7});  // a count whose top bit needs a byte of its own
     const std::vector<std::uint8_t> bytes = encodeRunList(runs);
+    // Counts are signed to the drivers that read the list: each count's top byte keeps its sign
+    // bit clear (ntfs-3g refuses a list with a negative count).
+    for (std::size_t at = 0; bytes[at] != 0; at += 1 + (bytes[at] & 0x0F) + (bytes[at] >> 4)) {
+        EXPECT_LT(bytes[at + (bytes[at] & 0x0F)], 0x80) << "count of the run at byte " << at;
+    }
     std::vector<DataRun> decoded;
     const RunListResult result = decodeRunList(bytes, 0, decoded);
     EXPECT_EQ(result.integrityCode, kRecordGood);
