@@ -435,8 +435,7 @@ TEST_CASE(virtualDisksOfADiskOfLargeSectorsFromEachKnownSector) {
             Note note("stopped search of 64 GiB");
             TempFolder folder;
             const std::filesystem::path large = folder.path() / "large4k.img";
-            std::filesystem::copy_file(quenzar::wintest::fixtureImage(kImage), large);
-            std::filesystem::resize_file(large, std::uint64_t{64} << 30);
+            quenzar::wintest::copyGrown(kImage, large, std::uint64_t{64} << 30);
             ShellWindow shell(language, true,
                               std::make_unique<quenzar::platform::ImageDiskSystem>(std::vector<std::string>{large.string()}));
             REQUIRE(shell.window() != nullptr);

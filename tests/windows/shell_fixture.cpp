@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
 #include "app/main_window.h"
 #include "app/texts/shell_texts.h"
@@ -18,6 +19,17 @@ std::string fixtureImage(const char* name) {
         if (c == '/') c = '\\';
     }
     return path;
+}
+
+void copyGrown(const char* fixture, const std::filesystem::path& copy, std::uint64_t bytes) {
+    std::filesystem::copy_file(fixtureImage(fixture), copy);
+    const HANDLE file = ::CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + copy.string());
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(bytes);
+    const bool grown = ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+    ::CloseHandle(file);
+    if (!grown) throw std::runtime_error("cannot grow " + copy.string());
 }
 
 std::vector<std::string> shellTestImages() {

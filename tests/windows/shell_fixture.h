@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,6 +19,11 @@ namespace quenzar::wintest {
 
 // A fixture image's path as the program sees it ("Z:\...\mbr.img").
 std::string fixtureImage(const char* name);
+
+// A copy of a fixture image grown to `bytes`, the rest unwritten. The end of the file is set
+// through the system (SetEndOfFile): the C library's way checks the drive's free space first and
+// refuses a size beyond it, though nothing beyond the copy is ever written.
+void copyGrown(const char* fixture, const std::filesystem::path& copy, std::uint64_t bytes);
 
 inline constexpr text::Language kEnglish = text::Language::English;
 inline constexpr text::Language kRussian = text::Language::Russian;

@@ -390,8 +390,7 @@ TEST_CASE(lostVolumesOfAZeroedBootSectorAndOfAReformattedVolume) {
 TEST_CASE(lostVolumeSearchIsStoppedByItsButton) {
     TempFolder folder;
     const std::filesystem::path large = folder.path() / "large.img";
-    std::filesystem::copy_file(quenzar::wintest::fixtureImage("mbr.img"), large);
-    std::filesystem::resize_file(large, std::uint64_t{64} << 30);
+    quenzar::wintest::copyGrown("mbr.img", large, std::uint64_t{64} << 30);
     for (text::Language language : {kEnglish, kRussian}) {
         Note note(quenzar::wintest::languageName(language));
         ShellWindow shell(language, true,
