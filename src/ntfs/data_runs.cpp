@@ -97,7 +97,9 @@ std::vector<std::uint8_t> encodeRunList(std::span<const DataRun> runs) {
         const std::int64_t delta = sparse ? 0 : std::int64_t{run.startCluster} - previous;
         const unsigned offsetSize = sparse ? 0 : signedBytes(delta);
         bytes.push_back(static_cast<std::uint8_t>(countSize | (offsetSize << 4)));
-        for (unsigned i = 0; i < countSize; ++i) bytes.push_back(static_cast<std::uint8_t>(run.clusterCount >> (8 * i)));
+        for (unsigned i = 0; i < countSize; ++i) {
+            bytes.push_back(static_cast<std::uint8_t>(std::uint64_t{run.clusterCount} >> (8 * i)));
+        }
         for (unsigned i = 0; i < offsetSize; ++i) {
             bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(delta) >> (8 * i)));
         }
