@@ -185,12 +185,6 @@ private:
     std::vector<ntfs::DataRun> dataRuns_;
 };
 
-// A folder of the target that files are written into.
-struct MadeFolder {
-    std::filesystem::path path;  // empty when it could not be made
-    bool madeByThisRun = false;  // it did not exist before: whatever is in it, this run wrote
-};
-
 // Compressed or encrypted clusters do not hold the stream's bytes as they are.
 bool copiedAsIs(std::uint16_t dataFlags) {
     return (dataFlags & kCompressedMask) == 0 && (dataFlags & kEncrypted) == 0;
@@ -663,39 +657,34 @@ private:
         std::u16string key;
         for (const std::u16string& component : components) key.append(component).push_back(u'\0');
         if (const auto known = foldersByComponents_.find(key); known != foldersByComponents_.end()) return known->second;
-        MadeFolder made{target_, false};
-        for (const std::u16string& component : components) {
-            made.path /= pathOf(safeName(component));
-            if (options_.dryRun) continue;
-            if (madeFolders_.count(made.path.native())) {
-                made.madeByThisRun = true;
-                continue;
-            }
-            made.madeByThisRun = false;
-            std::error_code error;
-            const auto status = std::filesystem::symlink_status(opened(made.path), error);
-            if (status.type() == std::filesystem::file_type::not_found) {
-                const bool created = std::filesystem::create_directory(opened(made.path), error);
-                if (error) {
-                    made = {};
-                    break;
-                }
-                if (created) {
-                    madeFolders_.insert(made.path.native());
-                    madeFoldersFolded_.insert(foldedName(made.path.u16string()));
-                }
-                made.madeByThisRun = created;
-            } else if (status.type() != std::filesystem::file_type::directory) {
-                made = {};
-                break;
-            }
-        }
-        OutputFolder folder{std::move(made.path), made.madeByThisRun, {}, {}, {}};
+        OutputFolder folder{target_, false, {}, {}, {}};
+        bool failed = false;
         for (const std::u16string& component : components) {
             const std::u16string safe = safeName(component);
             folder.foldedPrefix += foldedName(safe) + u"/";
             folder.shownPrefix += platform::utf16ToCp1251(safe) + "/";
             folder.writtenPrefix += utf8Of(safe) + "/";
+            if (failed) continue;
+            folder.path /= pathOf(safe);
+            if (options_.dryRun) continue;
+            if (madeFolders_.count(folder.path.native())) {
+                folder.madeByThisRun = true;
+                continue;
+            }
+            std::error_code error;
+            const auto status = std::filesystem::symlink_status(opened(folder.path), error);
+            const bool missing = status.type() == std::filesystem::file_type::not_found;
+            const bool created = missing && std::filesystem::create_directory(opened(folder.path), error);
+            failed = (missing && error) || (!missing && status.type() != std::filesystem::file_type::directory);
+            if (created) {
+                madeFolders_.insert(folder.path.native());
+                madeFoldersFolded_.insert(foldedName(folder.path.u16string()));
+            }
+            folder.madeByThisRun = created;
+        }
+        if (failed) {
+            folder.path.clear();
+            folder.madeByThisRun = false;
         }
         return foldersByComponents_.emplace(std::move(key), std::move(folder)).first->second;
     }
