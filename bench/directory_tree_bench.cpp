@@ -16,24 +16,24 @@ using quenzar::recovery::FileTableEntry;
 
 constexpr std::uint32_t kRootRecord = 5;
 
-std::vector<FileTableEntry> makeTable(std::uint32_t fileCount, std::uint32_t folderCount) {
-    std::vector<FileTableEntry> table;
+quenzar::recovery::FileTable makeTable(std::uint32_t fileCount, std::uint32_t folderCount) {
+    quenzar::recovery::FileTable table;
     table.reserve(fileCount + folderCount + 1);
     FileTableEntry root;
     root.ownId = kRootRecord;
     root.parentId = kRootRecord;
     root.folderFlag = quenzar::recovery::kFolderFlag;
     root.generation = '1';
-    std::strcpy(root.name, ".");
-    table.push_back(root);
+    table.add(root, ".");
     const std::uint32_t firstFolder = 64;
     for (std::uint32_t i = 0; i < folderCount; ++i) {
         FileTableEntry folder = root;
         folder.ownId = firstFolder + i;
         // Chains of ten: every tenth folder hangs under the root, the others under the one before.
         folder.parentId = i % 10 == 0 ? kRootRecord : folder.ownId - 1;
-        std::snprintf(folder.name, sizeof folder.name, "dir%07u", i);
-        table.push_back(folder);
+        char name[32];
+        std::snprintf(name, sizeof name, "dir%07u", i);
+        table.add(folder, name);
     }
     const std::uint32_t firstFile = firstFolder + folderCount;
     for (std::uint32_t i = 0; i < fileCount; ++i) {
@@ -44,8 +44,9 @@ std::vector<FileTableEntry> makeTable(std::uint32_t fileCount, std::uint32_t fol
         file.sizeLow = 1000 + i % 5000;
         file.deletedFlag = i % 3 == 0 ? quenzar::recovery::kDeletedFlag : quenzar::recovery::kInUseFlag;
         std::memcpy(file.ext, "DOC", 3);
-        std::snprintf(file.name, sizeof file.name, "file%07u.doc", i);
-        table.push_back(file);
+        char name[32];
+        std::snprintf(name, sizeof name, "file%07u.doc", i);
+        table.add(file, name);
     }
     return table;
 }
@@ -53,7 +54,7 @@ std::vector<FileTableEntry> makeTable(std::uint32_t fileCount, std::uint32_t fol
 double buildSeconds(std::uint32_t fileCount, std::uint32_t folderCount) {
     double best = 1e9;
     for (int pass = 0; pass < 3; ++pass) {
-        std::vector<FileTableEntry> table = makeTable(fileCount, folderCount);
+        quenzar::recovery::FileTable table = makeTable(fileCount, folderCount);
         const auto start = std::chrono::steady_clock::now();
         const auto tree = quenzar::recovery::buildTree(std::move(table));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -22,8 +22,6 @@ std::string sizeText(std::uint64_t bytes) {
     return text;
 }
 
-bool isRootFolder(const recovery::FileTableEntry& folder) { return folder.name[0] == '.' && folder.name[1] == 0; }
-
 }  // namespace
 
 void printAnalysisSummary(const ChosenVolume& volume, const recovery::AnalysisResult& result, text::Language language) {
@@ -65,8 +63,7 @@ void printFolderTree(const recovery::DirectoryTree& tree, text::Language languag
     // that an escape sequence in a name cannot drive it. The name is given in UTF-8.
     std::string name;
     auto entryName = [&](std::uint32_t index) -> const std::string& {
-        const recovery::FileTableEntry& entry = tree.table[index];
-        name = platform::cp1251ToUtf8(std::string_view(entry.name, strnlen(entry.name, recovery::kEntryNameBytes)));
+        name = platform::cp1251ToUtf8(tree.table.name(index));
         return name;
     };
     // A file line: the name padded to 40 characters, the size right-aligned in 14.
@@ -89,10 +86,11 @@ void printFolderTree(const recovery::DirectoryTree& tree, text::Language languag
             const Item item = stack.back();
             stack.pop_back();
             const recovery::FileTableEntry& folder = tree.table[item.index];
-            const bool lost = recovery::isLostFolder(folder);
+            const bool lost = recovery::isLostFolder(tree.table, item.index);
+            const bool root = recovery::isRootFolder(tree.table, item.index);
             const std::string indent(static_cast<std::size_t>(2 * item.depth), ' ');
-            const std::string text = isRootFolder(folder) ? rootText : entryName(item.index);
-            std::printf("%s%s/%s\n", indent.c_str(), isRootFolder(folder) ? text.c_str() : terminalSafe(text).c_str(),
+            const std::string text = root ? rootText : entryName(item.index);
+            std::printf("%s%s/%s\n", indent.c_str(), root ? text.c_str() : terminalSafe(text).c_str(),
                         lost ? lostMark.c_str() : folder.isDeleted() ? deletedMark.c_str() : "");
             if (const auto files = view.files.find(item.index); files != view.files.end()) {
                 // A folder may list a great many files: each line is made in one reused buffer.

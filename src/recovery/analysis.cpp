@@ -131,7 +131,7 @@ struct StopRequested {};
 // name a record that has been reused since, so it only names what no folder in use names. A long
 // name wins over its DOS twin. Only folders of the generations the records were met in are read,
 // and the reading stops once every record has its long name from a folder in use.
-void nameUnreadableRecords(const std::vector<FileTableEntry>& table, const VolumeRead& read,
+void nameUnreadableRecords(const FileTable& table, const VolumeRead& read,
                            const std::vector<MftRun>& runs, const VolumeUnits& units,
                            std::uint64_t volumeStartLba, std::uint64_t volumeSectors,
                            const std::atomic<bool>& stopRequested, std::vector<UnreadableRecord>& unreadable) {
@@ -178,7 +178,7 @@ void nameUnreadableRecords(const std::vector<FileTableEntry>& table, const Volum
         for (std::size_t i = 0; i < table.size(); ++i) {
             if (settled == unreadable.size() || (!inUsePass && named == unreadable.size())) break;
             const FileTableEntry& folder = table[i];
-            if (!folder.isFolder() || folder.isDeleted() == inUsePass || isLostFolder(folder) ||
+            if (!folder.isFolder() || folder.isDeleted() == inUsePass || isLostFolder(table, i) ||
                 !generations.contains(folder.generation)) {
                 continue;
             }
@@ -223,7 +223,7 @@ void nameUnreadableRecords(const std::vector<FileTableEntry>& table, const Volum
 }
 
 // Both kinds of analysis from here on: the MFT read piece by piece and each piece decoded at
-// once, the file table kept in memory (128 bytes a kept record), the tree built on it, and the
+// once, the file table kept in memory (44 bytes a kept record and its name), the tree built on it, and the
 // work file written once from the tree. The work file is created before the long read starts, so
 // a folder that cannot take it is reported at once.
 void extractAndBuildTree(disk::DiskHandle& handle, const MftSource& source, const std::vector<MftRun>& runs,
@@ -240,8 +240,10 @@ void extractAndBuildTree(disk::DiskHandle& handle, const MftSource& source, cons
         result.workFileProblem = workFile.problem();
         return;
     }
+    // Each entry counts as the 128 bytes of the work file, more than it takes in memory with its
+    // longest name, so the table stays within the limit whatever its names.
     const std::uint64_t maxEntries = context.tableMemoryLimit / kFileTableEntryBytes;
-    std::vector<FileTableEntry> table;
+    FileTable table;
     // At most one entry per record, and the lost folders the tree adds. When the system will not
     // give that much at once, the table starts smaller and grows as far as it can.
     const std::uint64_t expected = result.recordCount + result.recordCount / 64 + 64;
@@ -299,7 +301,7 @@ void extractAndBuildTree(disk::DiskHandle& handle, const MftSource& source, cons
 
         if (result.statistics.matchedFiles() == 0) {
             // No tree: the work file keeps the table as extracted.
-            for (const FileTableEntry& entry : table) workFile.append(entry);
+            for (const FileTableEntry& entry : table) workFile.append(entry, table.name(entry));
             result.outcome = workFile.close() ? AnalysisOutcome::NoFileMatched : AnalysisOutcome::WorkFileFailed;
             result.workFileProblem = workFile.problem();
             return;
@@ -364,25 +366,25 @@ bool removeWorkFile(const AnalysisResult& result) {
     return platform::removeCreatedFile(result.workFile, result.workFileIdentity);
 }
 
-std::vector<FileTableEntry> extractedTable(const AnalysisResult& result) {
-    std::vector<FileTableEntry> entries;
+FileTable extractedTable(const AnalysisResult& result) {
+    FileTable entries;
     if (result.outcome != AnalysisOutcome::Completed) {
         if (!result.workFile.empty()) readWorkFile(result.workFile, entries);
         return entries;
     }
-    entries.assign(result.tree.table.begin(),
-                   result.tree.table.begin() + static_cast<std::ptrdiff_t>(result.entriesWritten));
+    entries = result.tree.table;
+    entries.truncate(static_cast<std::size_t>(result.entriesWritten));
     for (FileTableEntry& entry : entries) {
         if (entry.isFolder()) entry.sizeLow = 0;
     }
     return entries;
 }
 
-std::vector<FileTableEntry> extractedTable(AnalysisResult&& result) {
+FileTable extractedTable(AnalysisResult&& result) {
     if (result.outcome != AnalysisOutcome::Completed) return extractedTable(result);
-    std::vector<FileTableEntry> entries = std::move(result.tree.table);
+    FileTable entries = std::move(result.tree.table);
     result.tree = DirectoryTree{};
-    entries.resize(static_cast<std::size_t>(result.entriesWritten));
+    entries.truncate(static_cast<std::size_t>(result.entriesWritten));
     for (FileTableEntry& entry : entries) {
         if (entry.isFolder()) entry.sizeLow = 0;
     }

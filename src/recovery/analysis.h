@@ -99,7 +99,8 @@ struct AnalysisContext {
     GenerationState& generations;
     AnalysisProgress& progress;
     std::filesystem::path workFolder;  // the work file goes here; empty: the current folder
-    // The most memory the file table may take (128 bytes an entry, lost folders included); an
+    // The most memory the file table may take (each entry counted as 128 bytes, more than it
+    // takes with its name; lost folders included); an
     // analysis that needs more ends with TableTooLarge instead of exhausting the process.
     std::uint64_t tableMemoryLimit = kDefaultTableMemoryLimit;
     // The MFT is read in pieces of this many bytes (a multiple of the record size); the window's
@@ -123,10 +124,10 @@ AnalysisResult runAnalysis(platform::DiskSystem& disks, const disk::InventorySta
 // The entries the extraction kept, in MFT order, as it made them: the first entries of the
 // tree's table with the folders' placing marks cleared, or, when no tree was built, the work file
 // as written. Empty when there is neither.
-std::vector<FileTableEntry> extractedTable(const AnalysisResult& result);
+FileTable extractedTable(const AnalysisResult& result);
 // The same, made in place from the tree's own table, which the result then no longer holds: a
 // listing of a million entries needs no copy of them.
-std::vector<FileTableEntry> extractedTable(AnalysisResult&& result);
+FileTable extractedTable(AnalysisResult&& result);
 
 // A volume that no partition table describes any more, as the virtual-disk dialogs model it:
 // its disk, its first sector, its cluster size and where its $MFT lies.

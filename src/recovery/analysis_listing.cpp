@@ -13,7 +13,7 @@ namespace quenzar::recovery {
 
 platform::WriteProblem writeAnalysisListing(platform::DiskSystem& disks, char diskNumber, const AnalysisResult& result,
                                            const std::filesystem::path& file, text::Language language) {
-    const std::vector<FileTableEntry> entries = extractedTable(result);
+    const FileTable entries = extractedTable(result);
     disk::SectorMaskTable masks;
     disk::loadSectorMask(disks, masks, diskNumber);
     auto fullName = [&](const FileTableEntry& entry) {
@@ -28,7 +28,7 @@ platform::WriteProblem writeAnalysisListing(platform::DiskSystem& disks, char di
         // another file.
         return info.stage >= ntfs::DecodeStage::FirstName && info.ownNumber == entry.ownId
                    ? std::string(info.longName, strnlen(info.longName, ntfs::kLongNameBytes))
-                   : tableName(entry);
+                   : std::string(entries.name(entry));
     };
     const platform::WriteProblem problem = writeListing(file, entries, language, fullName);
     if (problem != platform::WriteProblem::NotWritten) return problem;

@@ -11,10 +11,6 @@ namespace quenzar::recovery {
 
 namespace {
 
-bool nameBegins(const FileTableEntry& entry, const char* prefix) {
-    // The first character settles nearly every name without a full comparison.
-    return entry.name[0] == prefix[0] && std::strncmp(entry.name, prefix, std::strlen(prefix)) == 0;
-}
 
 // A file a folder lists and that places its folders: a non-empty one (its whole size counts: a
 // file of exactly 4 GiB has the low word 0) that is not the volume's own.
@@ -48,34 +44,44 @@ bool isFileSystemFile(const FileTableEntry& entry) {
 
 bool fileAdmittedToTree(const FileTableEntry& entry) { return entry.folderFlag == kFileFlag && fileListedInFolder(entry); }
 
-bool isLostFolder(const FileTableEntry& entry) {
+bool isLostFolder(const FileTable& table, std::size_t index) {
     // Only the template has no FILE record behind it.
-    return entry.isFolder() && entry.recordLba == 0 && nameBegins(entry, "Lost folder ");
+    const FileTableEntry& entry = table[index];
+    return entry.isFolder() && entry.recordLba == 0 && table.name(entry).starts_with("Lost folder ");
 }
 
-FileTableEntry makeLostFolder(std::uint32_t recordNumber, char generation) {
+bool isRootFolder(const FileTable& table, std::size_t index) { return table.name(index) == "."; }
+
+std::string lostFolderName(std::uint32_t recordNumber) {
+    char name[kEntryNameBytes + 1] = {};
+    std::snprintf(name, sizeof name, "Lost folder       %9d", static_cast<int>(recordNumber));
+    return name;
+}
+
+void addLostFolder(FileTable& table, std::uint32_t recordNumber, char generation) {
     FileTableEntry lost;
     lost.ownId = recordNumber;
     lost.parentId = kRootFolderRecord;
-    std::memcpy(lost.created, "2007.12.27 00:00", kEntryTimeChars);
-    std::memcpy(lost.modified, "2007.12.27 00:00", kEntryTimeChars);
+    // The template's times.
+    lost.setCreatedText("2007.12.27 00:00");
+    lost.setModifiedText("2007.12.27 00:00");
     lost.generation = generation;
     lost.folderFlag = kFolderFlag;
     lost.deletedFlag = kDeletedFlag;
-    char name[kEntryNameBytes + 1] = {};
-    std::snprintf(name, sizeof name, "Lost folder       %9d", static_cast<int>(recordNumber));
-    std::memcpy(lost.name, name, std::strlen(name));
-    return lost;
+    table.add(lost, lostFolderName(recordNumber));
 }
 
-DirectoryTree buildTree(std::vector<FileTableEntry> table, StepProgress* progress) {
+DirectoryTree buildTree(FileTable table, StepProgress* progress) {
     DirectoryTree tree;
     tree.table = std::move(table);
-    std::vector<FileTableEntry>& entries = tree.table;
+    FileTable& entries = tree.table;
 
     // The first folder entry of each (generation, record number), in table order.
+    // Sized for the folders, not for every entry: its buckets would otherwise cost more than the
+    // entries of a volume of many files.
     std::unordered_map<std::uint64_t, std::uint32_t> firstFolder;
-    firstFolder.reserve(entries.size());
+    firstFolder.reserve(static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.end(), [](const FileTableEntry& entry) { return entry.isFolder(); })));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].isFolder()) {
             firstFolder.emplace(folderKey(entries[i].generation, entries[i].ownId), static_cast<std::uint32_t>(i));
@@ -91,7 +97,7 @@ DirectoryTree buildTree(std::vector<FileTableEntry> table, StepProgress* progres
         }
     };
     auto appendLost = [&](std::uint32_t recordNumber, char generation) {
-        entries.push_back(makeLostFolder(recordNumber, generation));
+        addLostFolder(entries, recordNumber, generation);
         ++tree.lostFolderCount;
         return static_cast<std::uint32_t>(entries.size() - 1);
     };
@@ -137,7 +143,7 @@ DirectoryTree buildTree(std::vector<FileTableEntry> table, StepProgress* progres
             chain.push_back(index);
             // A lost folder from an earlier build names the root as its parent, yet it is shown
             // beside the root folder, not in it: the walk ends there as at the root.
-            if (target == kRootFolderRecord || isLostFolder(entries[index])) break;
+            if (target == kRootFolderRecord || isLostFolder(entries, index)) break;
             target = entries[index].parentId;
         }
 
@@ -158,8 +164,8 @@ DirectoryTree buildTree(std::vector<FileTableEntry> table, StepProgress* progres
     return tree;
 }
 
-std::vector<FileTableEntry> savedTable(DirectoryTree&& tree) {
-    std::vector<FileTableEntry> table = std::move(tree.table);
+FileTable savedTable(DirectoryTree&& tree) {
+    FileTable table = std::move(tree.table);
     tree = DirectoryTree{};
     std::size_t kept = 0;
     for (std::size_t i = 0; i < table.size(); ++i) {
@@ -171,11 +177,11 @@ std::vector<FileTableEntry> savedTable(DirectoryTree&& tree) {
         if (kept != i) table[kept] = entry;
         ++kept;
     }
-    table.resize(kept);
+    table.truncate(kept);
     return table;
 }
 
-DirectoryTree fillTreeView(std::vector<FileTableEntry> savedEntries, StepProgress* progress) {
+DirectoryTree fillTreeView(FileTable savedEntries, StepProgress* progress) {
     // No folder starts as placed: every folder's sizeLow is 0 again, as the work file keeps them.
     for (FileTableEntry& entry : savedEntries) {
         if (entry.isFolder()) entry.sizeLow = 0;
@@ -183,29 +189,30 @@ DirectoryTree fillTreeView(std::vector<FileTableEntry> savedEntries, StepProgres
     return buildTree(std::move(savedEntries), progress);
 }
 
-void forEachSavedEntry(const DirectoryTree& tree, const std::function<void(const FileTableEntry&)>& take) {
+void forEachSavedEntry(const DirectoryTree& tree,
+                       const std::function<void(const FileTableEntry&, std::string_view name)>& take) {
     for (const FileTableEntry& entry : tree.table) {
         if (entry.isFolder()) {
             if (entry.sizeLow == 0) continue;
             FileTableEntry folder = entry;
             folder.sizeLow = 0;
-            take(folder);
+            take(folder, tree.table.name(entry));
         } else {
-            take(entry);
+            take(entry, tree.table.name(entry));
         }
     }
 }
 
-std::vector<FileTableEntry> savedTable(const DirectoryTree& tree) {
-    std::vector<FileTableEntry> saved;
+FileTable savedTable(const DirectoryTree& tree) {
+    FileTable saved;
     saved.reserve(tree.table.size());
-    forEachSavedEntry(tree, [&](const FileTableEntry& entry) { saved.push_back(entry); });
+    forEachSavedEntry(tree, [&](const FileTableEntry& entry, std::string_view name) { saved.add(entry, name); });
     return saved;
 }
 
-std::string folderText(const FileTableEntry& folder) {
-    const std::string name(folder.name, strnlen(folder.name, kEntryNameBytes));
-    return name == "." ? "ROOT FOLDER" : name;
+std::string folderText(const FileTable& table, std::size_t folderIndex) {
+    const std::string_view name = table.name(folderIndex);
+    return name == "." ? "ROOT FOLDER" : std::string(name);
 }
 
 std::string generationText(char generation) {
@@ -219,7 +226,7 @@ std::vector<std::uint32_t> fillFolderList(const DirectoryTree& tree, std::uint32
     for (std::size_t i = 0; i < tree.table.size(); ++i) {
         const FileTableEntry& entry = tree.table[i];
         if (entry.generation != folder.generation || entry.parentId != folder.ownId) continue;
-        if (entry.name[0] == '.' && entry.name[1] == 0) continue;  // the root folder, its own parent
+        if (isRootFolder(tree.table, i)) continue;  // the root folder, its own parent
         const bool listed = entry.isFolder() ? entry.sizeLow != 0 : fileListedInFolder(entry);
         if (listed) rows.push_back(static_cast<std::uint32_t>(i));
     }
@@ -253,7 +260,7 @@ TreeView makeTreeView(const DirectoryTree& tree) {
     }
     auto sortByText = [&](std::vector<std::uint32_t>& items) {
         std::stable_sort(items.begin(), items.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return textLess(folderText(tree.table[a]), folderText(tree.table[b]));
+            return textLess(folderText(tree.table, a), folderText(tree.table, b));
         });
     };
     for (auto& items : view.topLevel) sortByText(items);

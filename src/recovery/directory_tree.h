@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "recovery/file_table_entry.h"
+#include "recovery/file_table.h"
 #include "recovery/step_progress.h"
 
 namespace quenzar::recovery {
@@ -34,10 +34,14 @@ bool fileAdmittedToTree(const FileTableEntry& entry);
 // formatting), which a folder's list never shows.
 bool isFileSystemFile(const FileTableEntry& entry);
 
-// The entry made for a parent record number that has no folder entry of its generation.
-FileTableEntry makeLostFolder(std::uint32_t recordNumber, char generation);
-// Whether an entry is such a lost folder (as the saved work file carries them).
-bool isLostFolder(const FileTableEntry& entry);
+// The name of the lost folder of a parent record number: "Lost folder" and the number.
+std::string lostFolderName(std::uint32_t recordNumber);
+// Appends the entry made for a parent record number that has no folder entry of its generation.
+void addLostFolder(FileTable& table, std::uint32_t recordNumber, char generation);
+// Whether entry `index` is such a lost folder (as the saved work file carries them).
+bool isLostFolder(const FileTable& table, std::size_t index);
+// Whether entry `index` is the root folder, whose name is ".".
+bool isRootFolder(const FileTable& table, std::size_t index);
 
 inline std::uint64_t folderKey(char generation, std::uint32_t recordNumber) {
     return (std::uint64_t{static_cast<std::uint8_t>(generation)} << 32) | recordNumber;
@@ -54,7 +58,7 @@ struct PlacedFolder {
 };
 
 struct DirectoryTree {
-    std::vector<FileTableEntry> table;    // the file table, lost folders appended
+    FileTable table;                      // the file table, lost folders appended
     std::vector<PlacedFolder> folders;    // in placing order
     std::vector<char> generations;        // in the order they are first met
     std::size_t lostFolderCount = 0;
@@ -65,23 +69,25 @@ struct DirectoryTree {
 // kFolderHoldsFiles). Lost folders are appended to the table. Linear in the table size plus the
 // placed folders.
 // `progress`, when given, follows the walk over the files.
-DirectoryTree buildTree(std::vector<FileTableEntry> table, StepProgress* progress = nullptr);
+DirectoryTree buildTree(FileTable table, StepProgress* progress = nullptr);
 
 // The tree as the tree window shows it: the table saved by the build (see savedTable, as the
 // work file holds it) placed again; it equals the build's tree.
-DirectoryTree fillTreeView(std::vector<FileTableEntry> savedEntries, StepProgress* progress = nullptr);
+DirectoryTree fillTreeView(FileTable savedEntries, StepProgress* progress = nullptr);
 
 // The table as the work file keeps it after the build: unplaced folders left out, placed ones
 // with sizeLow back at 0, every file kept; lost folders thus follow all other entries.
-std::vector<FileTableEntry> savedTable(const DirectoryTree& tree);
+FileTable savedTable(const DirectoryTree& tree);
 // The same, made in place in the tree's own table (a million entries are not copied).
-std::vector<FileTableEntry> savedTable(DirectoryTree&& tree);
-// The same entries handed over one by one, for writing them without a copy of the table.
-void forEachSavedEntry(const DirectoryTree& tree, const std::function<void(const FileTableEntry&)>& take);
+FileTable savedTable(DirectoryTree&& tree);
+// The same entries handed over one by one with their names, for writing them without a copy of
+// the table.
+void forEachSavedEntry(const DirectoryTree& tree,
+                       const std::function<void(const FileTableEntry&, std::string_view name)>& take);
 
 // The text of a placed folder in the tree: "ROOT FOLDER" for the root, its name otherwise; and
 // the text of a generation's top item: "Disk " for generation "1", "Region N" for the others.
-std::string folderText(const FileTableEntry& folder);
+std::string folderText(const FileTable& table, std::size_t folderIndex);
 std::string generationText(char generation);
 
 // Children of each placed folder and of each generation's top item, sorted as the tree control

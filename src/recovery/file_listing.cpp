@@ -170,7 +170,7 @@ std::int64_t unixTime(std::uint64_t fileTime) {
     return seconds <= kUnixEpochSeconds ? 0 : static_cast<std::int64_t>(seconds - kUnixEpochSeconds);
 }
 
-bool listFiles(const RestoreSource& source, const std::vector<FileTableEntry>& table,
+bool listFiles(const RestoreSource& source, const FileTable& table,
                const std::function<void(const ListedFile&)>& take) {
     // The table is in MFT order: its records are read in disk order, the folders' for their
     // names as they are needed, each by itself.
@@ -181,13 +181,14 @@ bool listFiles(const RestoreSource& source, const std::vector<FileTableEntry>& t
         return folderRecords.isOpen() && folderRecords.read(folder, buffer, info);
     });
     std::vector<std::uint8_t> buffer;
-    for (const FileTableEntry& entry : table) {
-        if (isLostFolder(entry) || (entry.isFolder() && entry.ownId == kRootFolderRecord)) continue;
+    for (std::size_t index = 0; index < table.size(); ++index) {
+        const FileTableEntry& entry = table[index];
+        if (isLostFolder(table, index) || (entry.isFolder() && entry.ownId == kRootFolderRecord)) continue;
         ListedFile file;
         file.entry = &entry;
         file.size = entry.isFolder() ? 0 : entry.size();
         ntfs::FileRecordInfo info;
-        std::u16string name = platform::cp1251ToUtf16(std::string(entry.name, strnlen(entry.name, kEntryNameBytes)));
+        std::u16string name = platform::cp1251ToUtf16(table.name(entry));
         if (records.isOpen() && records.read(entry, buffer, info)) {
             file.recordRead = true;
             file.sequence = platform::le16(buffer.data() + kSequenceAt);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ntfs/file_record.h"
-#include "recovery/file_table_entry.h"
+#include "recovery/file_table.h"
 #include "recovery/restore.h"
 
 namespace quenzar::recovery {
@@ -69,7 +69,7 @@ struct ListedFile {
 // Hands every file and folder of the table (lost folders and the root folder left out), in
 // table order, to `take`. Returns false when the disk could not be opened; the table's facts are
 // handed over then, without what only the records tell.
-bool listFiles(const RestoreSource& source, const std::vector<FileTableEntry>& table,
+bool listFiles(const RestoreSource& source, const FileTable& table,
                const std::function<void(const ListedFile&)>& take);
 
 // A FILETIME as ISO 8601 UTC with its 100-nanosecond digits: "2024-03-01T12:00:00.1234567Z".

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace quenzar::recovery {
 
@@ -69,33 +70,61 @@ static_assert(sizeof(EntryBytes) == kFileTableEntryBytes);
 inline constexpr char kMarked = '1';
 inline constexpr char kNotMarked = '0';
 
+// One entry as the analysis keeps it in memory: 44 bytes. Its name lies in the name pool of the
+// FileTable that holds it (nameAt, nameLength); its two times are kept as minutes, the precision
+// of their text, and become "YYYY.MM.DD hh:mm" only where they are shown or written. A million
+// entries then take about a third of the work file's 128 bytes each.
 struct FileTableEntry {
-    char mark = kNotMarked;
-    char ext[3] = {' ', ' ', ' '};
     std::uint32_t recordLba = 0;
     std::uint32_t sizeLow = 0;
     std::uint32_t ownId = 0;
     std::uint32_t parentId = 0;
-    char created[kEntryTimeChars] = {};
-    char modified[kEntryTimeChars] = {};
+    std::uint32_t firstCluster = 0;
+    std::uint32_t nameAt = 0;  // the name's first byte in its table's name pool
+    // Minutes since 1601-01-01 plus one, 36 bits each: the low 32 bits here, the high 4 in
+    // minuteHighBits (created low nibble, modified high nibble). 0: no time (text of zero bytes).
+    std::uint32_t createdMinute = 0;
+    std::uint32_t modifiedMinute = 0;
+    std::uint16_t sizeHigh = 0;
+    char mark = kNotMarked;
+    char ext[3] = {' ', ' ', ' '};
     char generation = '0';
     std::uint8_t folderFlag = kFileFlag;
     std::uint8_t deletedFlag = kInUseFlag;
-    std::uint32_t firstCluster = 0;
     std::uint8_t fragments = 0;
-    char name[kEntryNameBytes] = {};
-    std::uint16_t sizeHigh = 0;
+    std::uint8_t nameLength = 0;  // at most kEntryNameBytes
+    std::uint8_t minuteHighBits = 0;
 
     bool isFolder() const { return folderFlag == kFolderFlag; }
     bool isDeleted() const { return deletedFlag == kDeletedFlag; }
     std::uint64_t size() const { return (std::uint64_t{sizeHigh} << 32) | sizeLow; }
-};
 
-// The 128 bytes of an entry in the work file.
-EntryBytes encodeEntry(const FileTableEntry& entry);
+    // The times from a FILETIME (100-nanosecond steps since 1601-01-01, UTC), to the minute.
+    void setCreated(std::uint64_t fileTime);
+    void setModified(std::uint64_t fileTime);
+    // The times as text: 16 characters "YYYY.MM.DD hh:mm" ("*" beyond the year 9999), or 16 zero
+    // bytes for an entry without that time. No terminating zero.
+    void createdText(char* dest) const;
+    void modifiedText(char* dest) const;
+    // The times from such text (as a work file holds it); false, and no time, for any other text.
+    bool setCreatedText(const char* text);
+    bool setModifiedText(const char* text);
+};
+static_assert(sizeof(FileTableEntry) == 44);
+
+// The 128 bytes of an entry in the work file; `name` is cut to kEntryNameBytes.
+EntryBytes encodeEntry(const FileTableEntry& entry, std::string_view name);
 // The same bytes written in place (the fields cover all 128 bytes).
-void encodeEntryInto(const FileTableEntry& entry, std::span<std::uint8_t, kFileTableEntryBytes> bytes);
-// The entry of 128 bytes of the work file; bytes 123 and 126-127 carry nothing.
-FileTableEntry decodeEntry(std::span<const std::uint8_t, kFileTableEntryBytes> bytes);
+void encodeEntryInto(const FileTableEntry& entry, std::string_view name,
+                     std::span<std::uint8_t, kFileTableEntryBytes> bytes);
+
+// An entry of 128 bytes of the work file, with its name (up to its first zero byte) still in
+// those bytes; bytes 123 and 126-127 carry nothing. A time text that no analysis writes is read
+// as no time.
+struct DecodedEntry {
+    FileTableEntry entry;
+    std::string_view name;
+};
+DecodedEntry decodeEntry(std::span<const std::uint8_t, kFileTableEntryBytes> bytes);
 
 }  // namespace quenzar::recovery

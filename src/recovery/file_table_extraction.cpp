@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "ntfs/file_time.h"
 
 namespace quenzar::recovery {
 
@@ -15,8 +14,8 @@ std::uint32_t ownIdOf(const ntfs::FileRecordInfo& record, std::uint64_t recordIn
 
 }  // namespace
 
-FileTableEntry makeEntry(const ntfs::FileRecordInfo& record, std::uint32_t ownId, char generation,
-                         std::uint32_t recordLba) {
+void addEntry(FileTable& table, const ntfs::FileRecordInfo& record, std::uint32_t ownId, char generation,
+              std::uint32_t recordLba) {
     FileTableEntry entry;
     std::memcpy(entry.ext, record.ext, 3);
     entry.recordLba = recordLba;
@@ -25,16 +24,14 @@ FileTableEntry makeEntry(const ntfs::FileRecordInfo& record, std::uint32_t ownId
     entry.sizeHigh = static_cast<std::uint16_t>(size >> 32);
     entry.ownId = ownId;
     entry.parentId = record.parentNumber;
-    ntfs::fileTimeText(record.created, entry.created);
-    ntfs::fileTimeText(record.modified, entry.modified);
+    entry.setCreated(record.created);
+    entry.setModified(record.modified);
     entry.generation = generation;
     entry.folderFlag = record.isFolder ? kFolderFlag : kFileFlag;
     entry.deletedFlag = record.inUse ? kInUseFlag : kDeletedFlag;
     entry.firstCluster = record.firstCluster;
     entry.fragments = static_cast<std::uint8_t>(record.fragmentCount);
-    const std::size_t nameBytes = strnlen(record.longName, kEntryNameBytes);
-    std::memcpy(entry.name, record.longName, nameBytes);
-    return entry;
+    table.add(entry, std::string_view(record.longName, strnlen(record.longName, kEntryNameBytes)));
 }
 
 std::uint32_t FileTableExtraction::recordLba(std::uint64_t recordIndex) {
@@ -111,15 +108,16 @@ void FileTableExtraction::finish(const decltype(ntfs::RecordReading::clusters)& 
     pending_.clear();
     extensionRecords_.clear();
     if (positions.empty()) return;
-    std::vector<FileTableEntry> merged;
-    merged.reserve(table_.size());
-    std::size_t next = 0;
-    for (std::size_t k = 0; k < positions.size(); ++k) {
-        while (next < positions[k]) merged.push_back(table_[next++]);
-        merged.push_back(table_[before + k]);
+    // Merged in place from the back, the few new entries set aside first: a second table of a
+    // million entries is never made. Entries moved within the table keep their names.
+    std::vector<FileTableEntry>& entries = table_.entries();
+    const std::vector<FileTableEntry> added(entries.begin() + static_cast<std::ptrdiff_t>(before), entries.end());
+    std::size_t write = entries.size();
+    std::size_t oldEnd = before;
+    for (std::size_t k = added.size(); k-- > 0;) {
+        while (oldEnd > positions[k]) entries[--write] = entries[--oldEnd];
+        entries[--write] = added[k];
     }
-    while (next < before) merged.push_back(table_[next++]);
-    table_.swap(merged);
 }
 
 bool FileTableExtraction::classify(const ntfs::FileRecordInfo& record, std::uint64_t recordIndex,
@@ -133,7 +131,7 @@ bool FileTableExtraction::classify(const ntfs::FileRecordInfo& record, std::uint
 
     if (record.isFolder) {
         ++(record.inUse ? statistics_.foldersInUse : statistics_.foldersDeleted);
-        table_.push_back(makeEntry(record, ownId, generation, recordLba));
+        addEntry(table_, record, ownId, generation, recordLba);
         return true;
     }
 
@@ -161,7 +159,7 @@ bool FileTableExtraction::classify(const ntfs::FileRecordInfo& record, std::uint
         ++statistics_.matchedDeleted;
         statistics_.matchedBytesDeleted += record.realSize;
     }
-    table_.push_back(makeEntry(record, ownId, generation, recordLba));
+    addEntry(table_, record, ownId, generation, recordLba);
     return true;
 }
 

@@ -11,7 +11,7 @@
 #include "ntfs/attribute_list.h"
 #include "ntfs/file_record.h"
 #include "recovery/file_statistics.h"
-#include "recovery/file_table_entry.h"
+#include "recovery/file_table.h"
 #include "recovery/generations.h"
 #include "recovery/mft_runs.h"
 #include "recovery/search_filter.h"
@@ -19,10 +19,10 @@
 
 namespace quenzar::recovery {
 
-// The entry of a decoded record. ownId is the record's number (the decoder's own number, or the
+// Appends the entry of a decoded record. ownId is the record's number (the decoder's own number, or the
 // record's index for the older layout that carries none).
-FileTableEntry makeEntry(const ntfs::FileRecordInfo& record, std::uint32_t ownId, char generation,
-                         std::uint32_t recordLba);
+void addEntry(FileTable& table, const ntfs::FileRecordInfo& record, std::uint32_t ownId, char generation,
+              std::uint32_t recordLba);
 
 // Takes the records of one MFT in index order. Allocates nothing per record, except for files
 // whose attributes continue in extension records: their base records and the extension records
@@ -30,7 +30,7 @@ FileTableEntry makeEntry(const ntfs::FileRecordInfo& record, std::uint32_t ownId
 class FileTableExtraction {
 public:
     FileTableExtraction(const SearchFilter& filter, GenerationState& generations, const std::vector<MftRun>& runs,
-                        const VolumeUnits& units, std::uint64_t volumeStartLba, std::vector<FileTableEntry>& table,
+                        const VolumeUnits& units, std::uint64_t volumeStartLba, FileTable& table,
                         FileStatistics& statistics)
         : filter_(filter), generations_(generations), runs_(runs), units_(units), volumeStartLba_(volumeStartLba),
           table_(table), statistics_(statistics) {}
@@ -65,7 +65,7 @@ private:
     const std::vector<MftRun>& runs_;
     VolumeUnits units_;
     std::uint64_t volumeStartLba_;
-    std::vector<FileTableEntry>& table_;
+    FileTable& table_;
     FileStatistics& statistics_;
     ntfs::FileRecordInfo record_;  // reused for every record
     std::size_t runCursor_ = 0;    // records come in order, so the run only moves forward

@@ -63,17 +63,19 @@ bool sortsByNumber(int column) { return column == 1 || column == 5 || column == 
 
 const std::array<ListColumn, kListColumnCount>& listColumns() { return kColumns; }
 
-std::string listCellText(const FileTableEntry& entry, std::uint32_t tableIndex, int column, text::Language language) {
+std::string listCellText(const FileTableEntry& entry, std::string_view name, std::uint32_t tableIndex, int column,
+                         text::Language language) {
+    char time[kEntryTimeChars];
     switch (column) {
-        case 0: return fixedText(entry.name, kEntryNameBytes);
+        case 0: return std::string(name);
         case 1: {
             if (entry.isFolder()) return "         ";
             char text[24];
             std::snprintf(text, sizeof text, "%11llu", static_cast<unsigned long long>(entry.size()));
             return text;
         }
-        case 2: return fixedText(entry.created, kEntryTimeChars);
-        case 3: return fixedText(entry.modified, kEntryTimeChars);
+        case 2: entry.createdText(time); return fixedText(time, kEntryTimeChars);
+        case 3: entry.modifiedText(time); return fixedText(time, kEntryTimeChars);
         case 4: return std::string(entry.ext, 3);
         case 5:
             if (!entry.isDeleted()) return "";
@@ -116,7 +118,7 @@ bool nextSortAscending(ListSortState& state, int column) {
 
 void sortedByName(ListSortState& state) { state.code = 10 * kNameColumn + 1; }
 
-void sortListRows(std::vector<std::uint32_t>& rows, const std::vector<FileTableEntry>& table, int column,
+void sortListRows(std::vector<std::uint32_t>& rows, const FileTable& table, int column,
                   bool ascending, text::Language language) {
     if (column < 0 || column >= kListColumnCount || column == kFragmentsColumn) return;
     // Keys are made once per row, not once per comparison: a folder may list 100,000 files.
@@ -128,7 +130,7 @@ void sortListRows(std::vector<std::uint32_t>& rows, const std::vector<FileTableE
     std::vector<Keyed> keyed;
     keyed.reserve(rows.size());
     for (const std::uint32_t row : rows) {
-        std::string cell = listCellText(table[row], row, column, language);
+        std::string cell = listCellText(table[row], table.name(row), row, column, language);
         const std::uint64_t number = sortsByNumber(column) ? digitValue(cell) : 0;
         keyed.push_back({row, sortsByNumber(column) ? std::string() : std::move(cell), number});
     }

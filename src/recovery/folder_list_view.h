@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "recovery/file_table_entry.h"
+#include "recovery/file_table.h"
 #include "text/language.h"
 
 namespace quenzar::recovery {
@@ -31,7 +31,8 @@ struct ListColumn {
 const std::array<ListColumn, kListColumnCount>& listColumns();
 
 // The text of one cell of the row of `tableIndex` (code page 1251).
-std::string listCellText(const FileTableEntry& entry, std::uint32_t tableIndex, int column, text::Language language);
+std::string listCellText(const FileTableEntry& entry, std::string_view name, std::uint32_t tableIndex, int column,
+                         text::Language language);
 
 // The row's icon in the list's image list: 1 a folder; 2 to 25 the catalogue's kinds by
 // extension; 0 any other file.
@@ -55,7 +56,7 @@ void sortedByName(ListSortState& state);
 // numbers as texts without regard to case; sizes, the deleted word, LBAs and clusters as the
 // numbers their texts spell, each character counting its low four bits as a digit (blanks as 0).
 // Stable, so equal keys keep their order.
-void sortListRows(std::vector<std::uint32_t>& rows, const std::vector<FileTableEntry>& table, int column,
+void sortListRows(std::vector<std::uint32_t>& rows, const FileTable& table, int column,
                   bool ascending, text::Language language);
 
 }  // namespace quenzar::recovery

@@ -9,21 +9,13 @@
 
 namespace quenzar::recovery {
 
-namespace {
-
-std::u16string tableName(const FileTableEntry& entry) {
-    return platform::cp1251ToUtf16(std::string(entry.name, strnlen(entry.name, kEntryNameBytes)));
-}
-
-}  // namespace
-
 std::u16string recordName(std::span<const std::uint8_t> record, const ntfs::FileRecordInfo& info) {
     std::u16string name = ntfs::recordLongName(record);
     if (name.empty()) name = platform::cp1251ToUtf16(std::string(info.longName, strnlen(info.longName, ntfs::kLongNameBytes)));
     return name;
 }
 
-FolderNames::FolderNames(const std::vector<FileTableEntry>& table, RecordReading readRecord)
+FolderNames::FolderNames(const FileTable& table, RecordReading readRecord)
     : table_(table), readRecord_(std::move(readRecord)) {
     for (std::size_t i = 0; i < table.size(); ++i) {
         if (table[i].isFolder()) firstFolder_.emplace(folderKey(table[i].generation, table[i].ownId), i);
@@ -40,13 +32,13 @@ FolderChain FolderNames::chain(const FileTableEntry& file) {
         const auto found = firstFolder_.find(folderKey(file.generation, target));
         if (found == firstFolder_.end() || chain.size() == kAncestorChainMax ||
             std::find(chain.begin(), chain.end(), found->second) != chain.end()) {
-            reversed.push_back(tableName(makeLostFolder(target, file.generation)));
+            reversed.push_back(platform::cp1251ToUtf16(lostFolderName(target)));
             result.underRoot = false;
             break;
         }
         const FileTableEntry& folder = table_[found->second];
-        if (isLostFolder(folder)) {
-            reversed.push_back(tableName(folder));
+        if (isLostFolder(table_, found->second)) {
+            reversed.push_back(platform::cp1251ToUtf16(table_.name(folder)));
             result.underRoot = false;
             break;
         }
@@ -64,7 +56,7 @@ const std::u16string& FolderNames::nameOnDisk(std::size_t index) {
     const auto cached = names_.find(index);
     if (cached != names_.end()) return cached->second;
     ntfs::FileRecordInfo info;
-    std::u16string name = tableName(table_[index]);
+    std::u16string name = platform::cp1251ToUtf16(table_.name(index));
     readRecord_(table_[index], buffer_, info);
     // A record reused since by a file names that file, not the folder.
     if (info.stage >= ntfs::DecodeStage::FirstName && info.isFolder && info.longName[0] != 0) {

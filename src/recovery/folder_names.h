@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ntfs/file_record.h"
-#include "recovery/file_table_entry.h"
+#include "recovery/file_table.h"
 
 namespace quenzar::recovery {
 
@@ -34,7 +34,7 @@ struct FolderChain {
 
 class FolderNames {
 public:
-    FolderNames(const std::vector<FileTableEntry>& table, RecordReading readRecord);
+    FolderNames(const FileTable& table, RecordReading readRecord);
 
     // The walk goes through every folder up to the root folder or a lost one; a cycle of parent
     // links or a chain deeper than kAncestorChainMax ends at the lost folder of the record where it
@@ -44,7 +44,7 @@ public:
 private:
     const std::u16string& nameOnDisk(std::size_t index);
 
-    const std::vector<FileTableEntry>& table_;
+    const FileTable& table_;
     RecordReading readRecord_;
     std::unordered_map<std::uint64_t, std::size_t> firstFolder_;
     std::unordered_map<std::size_t, std::u16string> names_;

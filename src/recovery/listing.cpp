@@ -12,8 +12,6 @@ std::string listingHeader(text::Language language) {
     return std::string(kHeader.in(language)) + "\r\n";
 }
 
-std::string tableName(const FileTableEntry& entry) { return std::string(entry.name, strnlen(entry.name, kEntryNameBytes)); }
-
 std::string listingLine(const FileTableEntry& entry, std::string_view fullName, text::Language language) {
     const bool russian = text::isRussian(language);
     char number[32];
@@ -33,9 +31,12 @@ std::string listingLine(const FileTableEntry& entry, std::string_view fullName, 
         line += number;
     }
     line += '|';
-    line.append(entry.created, kEntryTimeChars);
+    char time[kEntryTimeChars];
+    entry.createdText(time);
+    line.append(time, kEntryTimeChars);
     line += '|';
-    line.append(entry.modified, kEntryTimeChars);
+    entry.modifiedText(time);
+    line.append(time, kEntryTimeChars);
     line += '|';
     line += entry.generation;
     line += '|';
@@ -57,7 +58,7 @@ std::string listingLine(const FileTableEntry& entry, std::string_view fullName, 
     return line;
 }
 
-platform::WriteProblem writeListing(const std::filesystem::path& file, const std::vector<FileTableEntry>& entries,
+platform::WriteProblem writeListing(const std::filesystem::path& file, const FileTable& entries,
                                    text::Language language,
                                    const std::function<std::string(const FileTableEntry&)>& fullName) {
     platform::CreatedFile created = platform::createPlainFile(file);
@@ -66,7 +67,8 @@ platform::WriteProblem writeListing(const std::filesystem::path& file, const std
     const std::string header = listingHeader(language);
     bool written = std::fwrite(header.data(), 1, header.size(), out) == header.size();
     for (const FileTableEntry& entry : entries) {
-        const std::string name = strnlen(entry.name, kEntryNameBytes) == kEntryNameBytes ? fullName(entry) : tableName(entry);
+        const std::string name =
+            entry.nameLength == kEntryNameBytes ? fullName(entry) : std::string(entries.name(entry));
         const std::string line = listingLine(entry, name, language);
         written = std::fwrite(line.data(), 1, line.size(), out) == line.size() && written;
     }

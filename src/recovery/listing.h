@@ -13,7 +13,7 @@
 #include "text/language.h"
 #include "disk/inventory_records.h"
 #include "platform/stdio_file.h"
-#include "recovery/file_table_entry.h"
+#include "recovery/file_table.h"
 
 namespace quenzar::recovery {
 
@@ -29,14 +29,11 @@ std::string listingHeader(text::Language language);
 // size is written whole rather than cut to its last 11 digits.
 std::string listingLine(const FileTableEntry& entry, std::string_view fullName, text::Language language);
 
-// The name of an entry as the table holds it (at most 63 bytes).
-std::string tableName(const FileTableEntry& entry);
-
 // Writes the header and one line per entry into the file, replacing a plain file of that name; a
 // link or anything else in its place is refused and left as it is. fullName gives the whole name
 // of an entry whose table name may be cut (one of 63 bytes); it may return the table name when
 // the record cannot be read again. Returns None when everything was written, else the problem.
-platform::WriteProblem writeListing(const std::filesystem::path& file, const std::vector<FileTableEntry>& entries,
+platform::WriteProblem writeListing(const std::filesystem::path& file, const FileTable& entries,
                   text::Language language, const std::function<std::string(const FileTableEntry&)>& fullName);
 
 }  // namespace quenzar::recovery

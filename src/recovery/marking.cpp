@@ -8,7 +8,7 @@ namespace quenzar::recovery {
 
 void markFolderSubtree(DirectoryTree& tree, char generation, std::uint32_t folderId, char markChar,
                        StepProgress* progress) {
-    std::vector<FileTableEntry>& table = tree.table;
+    FileTable& table = tree.table;
     // One pass over the table and one over the placed folders, then each folder of the subtree
     // costs only its own files and children.
     std::unordered_map<std::uint64_t, std::size_t> firstFolder;
@@ -49,7 +49,7 @@ void markFolderSubtree(DirectoryTree& tree, char generation, std::uint32_t folde
     if (progress != nullptr) progress->done.store(table.size());
 }
 
-MarkedStatistics refreshMarkedStatistics(const std::vector<FileTableEntry>& table) {
+MarkedStatistics refreshMarkedStatistics(const FileTable& table) {
     MarkedStatistics statistics;
     for (const FileTableEntry& entry : table) {
         if (entry.folderFlag != kFileFlag || entry.mark != kMarked || entry.size() == 0) continue;

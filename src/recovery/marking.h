@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "recovery/directory_tree.h"
-#include "recovery/file_table_entry.h"
+#include "recovery/file_table.h"
 #include "recovery/step_progress.h"
 
 namespace quenzar::recovery {
@@ -29,7 +29,7 @@ struct MarkedStatistics {
 
 // Counts the marked non-empty files, leaving out the volume's own (isFileSystemFile); sizes are
 // whole.
-MarkedStatistics refreshMarkedStatistics(const std::vector<FileTableEntry>& table);
+MarkedStatistics refreshMarkedStatistics(const FileTable& table);
 
 // Whether the restore button is enabled: some file is marked.
 inline bool restoreEnabled(const MarkedStatistics& statistics) { return statistics.files() > 0; }

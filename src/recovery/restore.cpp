@@ -459,15 +459,15 @@ private:
 
 }  // namespace
 
-bool entryQualifies(const FileTableEntry& entry, RestoreMode mode) {
+bool entryQualifies(const FileTableEntry& entry, std::string_view name, RestoreMode mode) {
     // The whole 48-bit size counts: a file of exactly 4 GiB is not empty, and one of 4 GiB and
     // 100 bytes is not small.
     if (entry.folderFlag != kFileFlag || entry.mark != kMarked) return false;
-    if (std::strncmp(entry.name, "$MFT", 4) == 0) return false;
+    if (name.starts_with("$MFT")) return false;
     return mode == RestoreMode::Full || (entry.size() != 0 && entry.size() <= kTestRestoreMaxBytes);
 }
 
-std::uint64_t markedBytes(const std::vector<FileTableEntry>& table) {
+std::uint64_t markedBytes(const FileTable& table) {
     std::uint64_t total = 0;
     for (const FileTableEntry& entry : table) {
         if (!entry.isFolder() && entry.mark == kMarked) total += entry.size();
@@ -500,9 +500,9 @@ struct OutputFolder {
 // One restore run: the open disk, the folders made so far, the names written and the report.
 class RestoreRun {
 public:
-    RestoreRun(const RestoreSource& source, std::vector<FileTableEntry>& table, const std::filesystem::path& target,
+    RestoreRun(const RestoreSource& source, FileTable& table, const std::filesystem::path& target,
                const RestoreOptions& options, RestoreProgress& progress)
-        : target_(target), options_(options), reader_(source),
+        : table_(table), target_(target), options_(options), reader_(source),
           folderNames_(table,
                        [this](const FileTableEntry& entry, std::vector<std::uint8_t>& buffer, ntfs::FileRecordInfo& info) {
                            return reader_.readRecord(entry, buffer, info);
@@ -532,7 +532,7 @@ public:
         const OutputFolder& folder = folderOf(components);
         ntfs::FileRecordInfo info;
         const bool recordRead = reader_.readRecord(entry, recordBuffer_, info);
-        std::u16string name = platform::cp1251ToUtf16(std::string(entry.name, strnlen(entry.name, kEntryNameBytes)));
+        std::u16string name = platform::cp1251ToUtf16(table_.name(entry));
         if (recordRead) {
             name = recordName(recordBuffer_, info);
             file.sequence = platform::le16(recordBuffer_.data() + kSequenceAt);
@@ -605,7 +605,7 @@ private:
         file.record = entry.ownId;
         file.size = entry.size();
         file.deleted = entry.isDeleted();
-        const std::string name(entry.name, strnlen(entry.name, kEntryNameBytes));
+        const std::string name(table_.name(entry));
         if (report_.diskOpened) {
             for (const std::u16string& component : folderNames_.chain(entry).names) {
                 file.volumePath += utf8Of(component) + "/";
@@ -789,6 +789,7 @@ private:
         return readFailed ? StreamOutcome::NotRead : StreamOutcome::NotWritten;
     }
 
+    const FileTable& table_;
     std::filesystem::path target_;
     RestoreOptions options_;
     RestoreReport report_;
@@ -865,7 +866,7 @@ std::uint64_t DamagedFile::unreadableSectorCount() const {
     return count;
 }
 
-RestoreReport restoreMarkedFiles(const RestoreSource& source, std::vector<FileTableEntry>& table,
+RestoreReport restoreMarkedFiles(const RestoreSource& source, FileTable& table,
                                  const std::filesystem::path& targetFolder, RestoreMode mode,
                                  RestoreProgress& progress, bool withNamedStreams, text::Language language) {
     RestoreOptions options;
@@ -875,7 +876,7 @@ RestoreReport restoreMarkedFiles(const RestoreSource& source, std::vector<FileTa
     return restoreFiles(source, table, targetFolder, options, progress);
 }
 
-RestoreReport restoreFiles(const RestoreSource& source, std::vector<FileTableEntry>& table,
+RestoreReport restoreFiles(const RestoreSource& source, FileTable& table,
                            const std::filesystem::path& targetFolder, const RestoreOptions& options,
                            RestoreProgress& progress) {
     progress.entriesTotal = table.size();
@@ -897,7 +898,7 @@ RestoreReport restoreFiles(const RestoreSource& source, std::vector<FileTableEnt
             if (progress.stopRequested.load()) {
                 ++report.filesNotReached;
                 run.noteNotRestored(entry, NotWrittenReason::Stopped);
-            } else if (entryQualifies(entry, options.mode)) {
+            } else if (entryQualifies(entry, table.name(entry), options.mode)) {
                 run.restoreEntry(entry);
             } else {
                 ++report.filesNotCopied;

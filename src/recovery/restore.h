@@ -33,7 +33,7 @@
 #include "ntfs/file_record.h"
 #include "platform/disk_system.h"
 #include "recovery/file_statistics.h"
-#include "recovery/file_table_entry.h"
+#include "recovery/file_table.h"
 #include "recovery/mft_runs.h"
 
 namespace quenzar::recovery {
@@ -253,10 +253,10 @@ private:
 // Whether an entry is restored at all: a marked file that is not the $MFT; in the test restore a
 // non-empty one within its size (sizes taken whole, not by their low 32 bits). The full restore
 // creates empty files too: they exist on the volume.
-bool entryQualifies(const FileTableEntry& entry, RestoreMode mode);
+bool entryQualifies(const FileTableEntry& entry, std::string_view name, RestoreMode mode);
 
 // The marked files' sizes, as the progress window shows them as the total.
-std::uint64_t markedBytes(const std::vector<FileTableEntry>& table);
+std::uint64_t markedBytes(const FileTable& table);
 
 // Restores the qualifying marked files of the table into the target folder (which must exist)
 // and clears every entry's mark. Folder components come from the ancestor walk: the root folder
@@ -268,7 +268,7 @@ std::uint64_t markedBytes(const std::vector<FileTableEntry>& table);
 // of an earlier run). withNamedStreams (full restore only) also writes each named stream of a
 // file as "name_stream" beside it; those files count in filesWritten and the failure counts as
 // files do.
-RestoreReport restoreMarkedFiles(const RestoreSource& source, std::vector<FileTableEntry>& table,
+RestoreReport restoreMarkedFiles(const RestoreSource& source, FileTable& table,
                                  const std::filesystem::path& targetFolder, RestoreMode mode,
                                  RestoreProgress& progress, bool withNamedStreams = false,
                                  text::Language language = text::Language::English);
@@ -293,7 +293,7 @@ inline constexpr const char* kManifestFileName = "QuenzarSalvage-restored.csv";
 
 // restoreMarkedFiles with the options of the command line. Restored files keep the times of
 // their $STANDARD_INFORMATION (modification and access; creation on Windows) in every restore.
-RestoreReport restoreFiles(const RestoreSource& source, std::vector<FileTableEntry>& table,
+RestoreReport restoreFiles(const RestoreSource& source, FileTable& table,
                            const std::filesystem::path& targetFolder, const RestoreOptions& options,
                            RestoreProgress& progress);
 

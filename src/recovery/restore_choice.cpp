@@ -31,26 +31,19 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
     return p == pattern.size();
 }
 
-namespace {
-
-std::string entryName(const FileTableEntry& entry) {
-    return std::string(entry.name, strnlen(entry.name, kEntryNameBytes));
-}
-
-}  // namespace
-
 std::unordered_map<std::uint64_t, std::string> folderPaths(const DirectoryTree& tree) {
     std::unordered_map<std::uint32_t, std::string> byIndex;
     std::unordered_map<std::uint64_t, std::string> byKey;
     // Folders are placed from the far end of each chain down, so a parent comes before its children.
     for (const PlacedFolder& placed : tree.folders) {
         const FileTableEntry& folder = tree.table[placed.tableIndex];
+        const std::string name(tree.table.name(folder));
         std::string path;
         if (placed.parentIndex != PlacedFolder::kTopLevel) {
             const std::string& parent = byIndex[placed.parentIndex];
-            path = parent.empty() ? entryName(folder) : parent + "/" + entryName(folder);
-        } else if (entryName(folder) != ".") {
-            path = entryName(folder);
+            path = parent.empty() ? name : parent + "/" + name;
+        } else if (name != ".") {
+            path = name;
         }
         path = foldedName(path);
         byIndex[placed.tableIndex] = path;
@@ -91,7 +84,7 @@ bool RestoreChoice::needsDetails() const {
            std::any_of(records.begin(), records.end(), [](const RecordChoice& r) { return r.sequence.has_value(); });
 }
 
-std::vector<ChoiceDetails> choiceDetails(const RestoreSource& source, const std::vector<FileTableEntry>& table) {
+std::vector<ChoiceDetails> choiceDetails(const RestoreSource& source, const FileTable& table) {
     std::vector<ChoiceDetails> details(table.size());
     const bool opened = listFiles(source, table, [&](const ListedFile& file) {
         ChoiceDetails& entry = details[static_cast<std::size_t>(file.entry - table.data())];
@@ -128,7 +121,7 @@ std::size_t markChosen(DirectoryTree& tree, const RestoreChoice& choice, const s
         const auto folder = paths.find(folderKey(entry.generation, entry.parentId));
         if (entry.isFolder() || folder == paths.end() || isFileSystemFile(entry)) continue;
         const ChoiceDetails* known = details != nullptr && (*details)[index].read ? &(*details)[index] : nullptr;
-        const std::string name = foldedName(entryName(entry));
+        const std::string name = foldedName(tree.table.name(entry));
         bool chosen = choice.all || (choice.deleted && entry.isDeleted());
         for (const std::string& pattern : choice.patterns) chosen = chosen || matchesPattern(name, pattern);
         for (const RecordChoice& record : choice.records) {

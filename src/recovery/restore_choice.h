@@ -68,7 +68,7 @@ std::unordered_map<std::uint64_t, std::string> folderPaths(const DirectoryTree& 
 
 // The details of every entry of the table, by its index, read from the source; empty when the
 // disk could not be opened.
-std::vector<ChoiceDetails> choiceDetails(const RestoreSource& source, const std::vector<FileTableEntry>& table);
+std::vector<ChoiceDetails> choiceDetails(const RestoreSource& source, const FileTable& table);
 
 // Marks the chosen files of the tree's table; returns how many. Only files in the tree's placed
 // folders (lost ones included) are chosen, never folders nor the file system's own files. With

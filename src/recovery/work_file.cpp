@@ -34,14 +34,14 @@ void WorkFileWriter::flush() {
     buffered_ = 0;
 }
 
-void WorkFileWriter::append(const FileTableEntry& entry) {
+void WorkFileWriter::append(const FileTableEntry& entry, std::string_view name) {
     if (file_ == nullptr) {
         if (!failed_) problem_ = platform::WriteProblem::NotCreated;
         failed_ = true;
         return;
     }
     if (buffered_ == buffer_.size()) flush();
-    encodeEntryInto(entry, std::span<std::uint8_t, kFileTableEntryBytes>(buffer_.data() + buffered_,
+    encodeEntryInto(entry, name, std::span<std::uint8_t, kFileTableEntryBytes>(buffer_.data() + buffered_,
                                                                          kFileTableEntryBytes));
     buffered_ += kFileTableEntryBytes;
     ++entryCount_;
@@ -57,12 +57,12 @@ bool WorkFileWriter::close() {
 }
 
 bool saveWorkFile(const DirectoryTree& tree, WorkFileWriter& workFile) {
-    forEachSavedEntry(tree, [&](const FileTableEntry& entry) { workFile.append(entry); });
+    forEachSavedEntry(tree, [&](const FileTableEntry& entry, std::string_view name) { workFile.append(entry, name); });
     return workFile.close();
 }
 
-bool readWorkFile(const std::filesystem::path& path, std::vector<FileTableEntry>& entries) {
-    entries.clear();
+bool readWorkFile(const std::filesystem::path& path, FileTable& entries) {
+    entries = FileTable{};
     std::vector<char> buffer(kWorkFileBufferBytes);
     const platform::StdioFile file = platform::openStdioFile(path, "rb");
     if (file == nullptr) return false;
@@ -72,7 +72,8 @@ bool readWorkFile(const std::filesystem::path& path, std::vector<FileTableEntry>
     if (!error) entries.reserve(static_cast<std::size_t>(fileBytes / kFileTableEntryBytes));
     EntryBytes bytes{};
     while (std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size()) {
-        entries.push_back(decodeEntry(bytes));
+        const DecodedEntry decoded = decodeEntry(bytes);
+        entries.add(decoded.entry, decoded.name);
     }
     return std::ferror(file.get()) == 0;
 }

@@ -9,7 +9,7 @@
 
 #include "platform/stdio_file.h"
 #include "recovery/directory_tree.h"
-#include "recovery/file_table_entry.h"
+#include "recovery/file_table.h"
 
 namespace quenzar::recovery {
 
@@ -31,7 +31,7 @@ public:
     // plain file, or a file of more names at the path is refused and left as it is (problem()
     // tells which).
     bool open(const std::filesystem::path& path);
-    void append(const FileTableEntry& entry);
+    void append(const FileTableEntry& entry, std::string_view name);
     // Flushes and closes; returns whether every entry reached the file.
     bool close();
 
@@ -61,6 +61,6 @@ bool saveWorkFile(const DirectoryTree& tree, WorkFileWriter& workFile);
 
 // Reads every whole entry of a work file. Returns false when the file cannot be read; a trailing
 // part shorter than one entry is ignored.
-bool readWorkFile(const std::filesystem::path& path, std::vector<FileTableEntry>& entries);
+bool readWorkFile(const std::filesystem::path& path, FileTable& entries);
 
 }  // namespace quenzar::recovery

@@ -84,7 +84,9 @@ std::vector<FlsEntry> listWithFls(const std::string& image, std::uint64_t startL
 
 struct Analysed {
     AnalysisResult result;
-    std::vector<FileTableEntry> entries;
+    FileTable entries;
+
+    std::string name(const FileTableEntry& entry) const { return std::string(entries.name(entry)); }
 };
 
 Analysed analyseVolume(platform::DiskSystem& disks, std::uint64_t startLba, const SearchFilter& filter,
@@ -110,8 +112,6 @@ Analysed analyseVolume(platform::DiskSystem& disks, std::uint64_t startLba, cons
     analysed.entries = extractedTable(analysed.result);
     return analysed;
 }
-
-std::string entryName(const FileTableEntry& entry) { return std::string(entry.name, strnlen(entry.name, 63)); }
 
 // The name as the table keeps it: code page 1251, at most 63 bytes.
 std::string tableName(const std::string& utf8Name) { return platform::utf8ToCp1251(utf8Name).substr(0, 63); }
@@ -169,7 +169,10 @@ void compareWithFls(const std::string& image, std::uint64_t startLba, const Anal
     // A fresh start opens generation "1" with the volume's $MFT, unless its creation time is
     // zero as some formatters write it: then its entries stay in generation "0".
     ASSERT_TRUE(byRecord.count(0)) << "no $MFT entry";
-    const bool mftTimeZero = std::string(byRecord.at(0)->created, 16) == "1601.01.01 00:00";
+    char created[16];
+    byRecord.at(0)->createdText(created);
+    const std::string mftCreatedText(created, 16);
+    const bool mftTimeZero = mftCreatedText == "1601.01.01 00:00";
     const char generation = mftTimeZero ? '0' : '1';
 
     std::size_t compared = 0;
@@ -225,13 +228,13 @@ void compareWithFls(const std::string& image, std::uint64_t startLba, const Anal
                 return link.parentPath().empty() ? 5 : recordOfPath.at(link.parentPath());
             };
             const bool oneOfThem = std::any_of(names.begin(), names.end(), [&](const FlsEntry* link) {
-                return entryName(entry) == tableName(link->name()) && entry.parentId == parentOf(*link);
+                return analysed.name(entry) == tableName(link->name()) && entry.parentId == parentOf(*link);
             });
-            EXPECT_TRUE(oneOfThem) << entryName(entry) << " in " << entry.parentId;
-            if (entryName(entry) != name) explained.push_back(e.path + ": another name of record " + std::to_string(e.record));
+            EXPECT_TRUE(oneOfThem) << analysed.name(entry) << " in " << entry.parentId;
+            if (analysed.name(entry) != name) explained.push_back(e.path + ": another name of record " + std::to_string(e.record));
             continue;
         }
-        EXPECT_EQ(entryName(entry), name);
+        EXPECT_EQ(analysed.name(entry), name);
         if (orphan) {
             explained.push_back(e.path + ": parent " + std::to_string(entry.parentId) + " no longer its folder");
         } else {
@@ -267,7 +270,7 @@ void checkStatistics(const Analysed& analysed) {
         const int deleted = entry.isDeleted() ? 1 : 0;
         if (entry.isFolder()) {
             ++folders[deleted];
-        } else if (entryName(entry) != "$MFT") {
+        } else if (analysed.name(entry) != "$MFT") {
             ++files[deleted];
             bytes[deleted] += entry.size();
         }
@@ -342,7 +345,7 @@ TEST(AnalysisSleuthKitTest, WindowsVolumeWithDeletedFilesAgreesWithFls) {
         const auto found = std::find_if(analysed.entries.begin(), analysed.entries.end(),
                                         [&](const auto& e) { return e.ownId == d.record; });
         ASSERT_TRUE(found != analysed.entries.end()) << d.name;
-        EXPECT_EQ(entryName(*found), d.name);
+        EXPECT_EQ(analysed.name(*found), d.name);
         EXPECT_TRUE(found->isDeleted()) << d.name;
         EXPECT_EQ(found->size(), d.size) << d.name;
     }

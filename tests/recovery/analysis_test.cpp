@@ -55,7 +55,7 @@ const Bytes kMftRuns{0x12, 0x8A, 0x00, 0x20};
 
 struct Analysed {
     AnalysisResult result;
-    std::vector<FileTableEntry> entries;
+    FileTable entries;
     const FileTableEntry* entry(std::uint32_t ownId) const {
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.ownId == ownId; });
         return found == entries.end() ? nullptr : &*found;
@@ -233,7 +233,7 @@ TEST(AnalysisTest, BadSectorCostsOneRecordOnly) {
         for (const FileTableEntry& entry : analysed.entries) {
             const FileTableEntry* same = expected.entry(entry.ownId);
             ASSERT_NE(same, nullptr);
-            EXPECT_EQ(encodeEntry(entry), encodeEntry(*same));
+            EXPECT_EQ(encodeEntry(entry, analysed.entries.name(entry)), encodeEntry(*same, expected.entries.name(*same)));
         }
         // Halving finds the sector in a few reads, not one read per sector of the piece.
         EXPECT_LT(faulty.reads(), 60u);
@@ -503,14 +503,16 @@ TEST(AnalysisTest, DefaultFilterKeepsMatchingFilesAndEveryFolder) {
 
     // Once the tree is built the work file holds the saved table: placed folders, files, lost
     // folders last.
-    std::vector<FileTableEntry> onDisk;
+    FileTable onDisk;
     ASSERT_TRUE(readWorkFile(analysed.result.workFile, onDisk));
-    const std::vector<FileTableEntry> saved = savedTable(analysed.result.tree);
+    const FileTable saved = savedTable(analysed.result.tree);
     ASSERT_EQ(onDisk.size(), saved.size());
-    for (std::size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(encodeEntry(onDisk[i]), encodeEntry(saved[i])) << i;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(encodeEntry(onDisk[i], onDisk.name(i)), encodeEntry(saved[i], saved.name(i))) << i;
+    }
     // Only folders that lead to a found file are kept: Temp holds no .doc, .xls or .jpg file.
     EXPECT_LT(saved.size(), analysed.entries.size());
-    EXPECT_TRUE(std::none_of(onDisk.begin(), onDisk.end(), [](const auto& e) { return std::strcmp(e.name, "Temp") == 0; }));
+    EXPECT_TRUE(std::none_of(onDisk.begin(), onDisk.end(), [&](const auto& e) { return onDisk.name(e) == "Temp"; }));
     EXPECT_GT(analysed.result.statistics.filesInUse, analysed.result.statistics.matchedInUse);
 }
 
@@ -555,10 +557,10 @@ TEST(VirtualDiskAnalysisTest, SameTableAsTheLetteredVolume) {
     const VirtualDiskVolume volume = virtualDiskOf(disks, masks, *facts.partition(0));
     const AnalysisResult result = analyseVirtualDisk(disks, masks, volume, virtualDisk);
     ASSERT_EQ(result.outcome, AnalysisOutcome::Completed);
-    const std::vector<FileTableEntry> entries = extractedTable(result);
+    const FileTable entries = extractedTable(result);
     ASSERT_EQ(entries.size(), expected.entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(encodeEntry(entries[i]), encodeEntry(expected.entries[i])) << i;
+        EXPECT_EQ(encodeEntry(entries[i], entries.name(i)), encodeEntry(expected.entries[i], expected.entries.name(i))) << i;
     }
     EXPECT_EQ(result.geometry.volumeStartLba, 2048u);
     EXPECT_EQ(result.geometry.runTable[0].startLba, expected.result.geometry.runTable[0].startLba);
@@ -574,7 +576,7 @@ TEST(VirtualDiskAnalysisTest, MaskedDiskIsUnmaskedBeyondThePartitionGap) {
     TempFolder folder;
     const AnalysisResult result = analyseVirtualDisk(disks, masks, volume, folder);
     ASSERT_EQ(result.outcome, AnalysisOutcome::Completed);
-    const std::vector<FileTableEntry> entries = extractedTable(result);
+    const FileTable entries = extractedTable(result);
     for (const testsupport::EntryFacts* fact : facts.entriesOf(0)) {
         const auto found = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.ownId == fact->record; });
         ASSERT_NE(found, entries.end()) << fact->path;

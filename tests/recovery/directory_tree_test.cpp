@@ -22,8 +22,11 @@ namespace {
 
 using testing::file;
 using testing::folder;
+using testing::add;
+using testing::nameOf;
+using testing::tableOf;
 
-std::string text(const DirectoryTree& tree, std::uint32_t index) { return folderText(tree.table[index]); }
+std::string text(const DirectoryTree& tree, std::uint32_t index) { return folderText(tree.table, index); }
 
 // The tree as lines "  name" indented by depth, generation items first.
 std::string render(const DirectoryTree& tree) {
@@ -43,7 +46,7 @@ std::string render(const DirectoryTree& tree) {
 }
 
 TEST(DirectoryTreeTest, PlacesFoldersOfNonEmptyFilesAndLostParents) {
-    std::vector<FileTableEntry> table{
+    FileTable table = tableOf({
         folder(5, 5, "."),
         folder(64, 5, "docs"),
         folder(65, 64, "reports"),
@@ -60,7 +63,7 @@ TEST(DirectoryTreeTest, PlacesFoldersOfNonEmptyFilesAndLostParents) {
         file(77, 68, "z.doc"),
         folder(69, 5, "alpha"),
         file(78, 69, "a.doc"),
-    };
+    });
     const DirectoryTree tree = buildTree(table);
     EXPECT_EQ(tree.lostFolderCount, 2u);
     EXPECT_EQ(render(tree),
@@ -78,22 +81,26 @@ TEST(DirectoryTreeTest, PlacesFoldersOfNonEmptyFilesAndLostParents) {
     EXPECT_EQ(lost.parentId, 5u);
     EXPECT_TRUE(lost.isFolder());
     EXPECT_TRUE(lost.isDeleted());
-    EXPECT_EQ(std::string(lost.created, 16), "2007.12.27 00:00");
+    char created[16];
+    lost.createdText(created);
+    EXPECT_EQ(std::string(created, 16), "2007.12.27 00:00");
 
     // The saved table leaves out the unplaced folders, resets the marks and ends with the lost ones.
-    const std::vector<FileTableEntry> saved = savedTable(tree);
+    const FileTable saved = savedTable(tree);
     ASSERT_EQ(saved.size(), table.size() - 2 + 2);
     for (const FileTableEntry& entry : saved) {
         if (entry.isFolder()) {
-            EXPECT_EQ(entry.sizeLow, 0u) << entry.name;
+            EXPECT_EQ(entry.sizeLow, 0u) << nameOf(saved, entry);
         }
-        EXPECT_NE(std::string(entry.name), "empty-only");
-        EXPECT_NE(std::string(entry.name), "system-only");
+        EXPECT_NE(nameOf(saved, entry), "empty-only");
+        EXPECT_NE(nameOf(saved, entry), "system-only");
     }
     // Made in place in the tree's own table, the saved table is the same.
-    const std::vector<FileTableEntry> inPlace = savedTable(DirectoryTree(tree));
+    const FileTable inPlace = savedTable(DirectoryTree(tree));
     ASSERT_EQ(inPlace.size(), saved.size());
-    for (std::size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(encodeEntry(inPlace[i]), encodeEntry(saved[i])) << i;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(encodeEntry(inPlace[i], inPlace.name(i)), encodeEntry(saved[i], saved.name(i))) << i;
+    }
     EXPECT_EQ(saved[saved.size() - 2].ownId, 900u);
     EXPECT_EQ(saved.back().ownId, 123456789u);
 
@@ -132,22 +139,22 @@ TEST(DirectoryTreeTest, WhichFilesPlaceFolders) {
         {16, "first-user.doc", 10, true}, {70, "big.vhd", std::uint64_t{4} << 30, true},
     };
     for (const auto& c : cases) {
-        FileTableEntry entry = file(c.record, 5, c.name, static_cast<std::uint32_t>(c.size));
+        FileTableEntry entry = file(c.record, 5, c.name, static_cast<std::uint32_t>(c.size)).entry;
         entry.sizeHigh = static_cast<std::uint16_t>(c.size >> 32);
         EXPECT_EQ(fileAdmittedToTree(entry), c.placed) << c.record << " " << c.name;
         EXPECT_EQ(isFileSystemFile(entry), c.record < 16) << c.record << " " << c.name;
     }
-    EXPECT_FALSE(fileAdmittedToTree(folder(70, 5, "a.doc")));
-    EXPECT_FALSE(isFileSystemFile(folder(11, 5, "$Extend")));
+    EXPECT_FALSE(fileAdmittedToTree(folder(70, 5, "a.doc").entry));
+    EXPECT_FALSE(isFileSystemFile(folder(11, 5, "$Extend").entry));
 }
 
 // The tree window places the saved table as the build did: files whose names begin as the
 // transaction logs' do ("$Tops", "$Txt") are a person's files and keep their folders.
 TEST(DirectoryTreeTest, TreeWindowPlacesTheSavedTableAsTheBuildDid) {
-    const std::vector<FileTableEntry> table{
+    const FileTable table = tableOf({
         folder(5, 5, "."),         folder(64, 5, "tops"), file(70, 64, "$Tops.doc"), folder(65, 5, "txts"),
         file(71, 65, "$Txt.log"), folder(66, 5, "docs"), file(72, 66, "a.doc"),
-    };
+    });
     const DirectoryTree built = buildTree(table);
     EXPECT_EQ(render(built), "Disk \n  ROOT FOLDER\n    docs\n    tops\n    txts\n");
     const DirectoryTree shown = fillTreeView(savedTable(built));
@@ -156,12 +163,12 @@ TEST(DirectoryTreeTest, TreeWindowPlacesTheSavedTableAsTheBuildDid) {
 }
 
 TEST(DirectoryTreeTest, GenerationsKeepEqualRecordNumbersApart) {
-    std::vector<FileTableEntry> table{
+    FileTable table = tableOf({
         folder(5, 5, ".", '1'),   folder(64, 5, "old", '1'), file(70, 64, "a.doc", 100, '1'),
         folder(5, 5, ".", '2'),   folder(64, 5, "new", '2'), file(70, 64, "b.doc", 100, '2'),
         file(71, 65, "c.doc", 100, '2'),  // no folder 65 in generation 2, although generation 1 ...
         folder(65, 5, "only-in-1", '1'),  // ... has one
-    };
+    });
     const DirectoryTree tree = buildTree(table);
     EXPECT_EQ(render(tree),
               "Disk \n"
@@ -174,16 +181,16 @@ TEST(DirectoryTreeTest, GenerationsKeepEqualRecordNumbersApart) {
 }
 
 TEST(DirectoryTreeTest, CyclesAndDeepChainsEndUnderALostFolder) {
-    std::vector<FileTableEntry> table{
+    FileTable table = tableOf({
         folder(5, 5, "."),
         folder(80, 81, "A"),  // A and B are each other's parent
         folder(81, 80, "B"),
         file(90, 80, "in-a.doc"),
         file(91, 81, "in-b.doc"),
-    };
+    });
     // A chain of 200 folders, each the parent of the next.
-    for (std::uint32_t i = 0; i < 200; ++i) table.push_back(folder(1000 + i, i == 0 ? 5 : 999 + i, "deep"));
-    table.push_back(file(92, 1199, "deepest.doc"));
+    for (std::uint32_t i = 0; i < 200; ++i) add(table, folder(1000 + i, i == 0 ? 5 : 999 + i, "deep"));
+    add(table, file(92, 1199, "deepest.doc"));
     const DirectoryTree tree = buildTree(table);
     EXPECT_EQ(tree.brokenChains, 2u);
     const std::string shown = render(tree);
@@ -213,7 +220,7 @@ TEST(DirectoryTreeTest, FileWhoseFolderRecordWasReusedLandsInALostFolder) {
     AnalysisContext context{filter, generations, progress, folderOnDisk.path()};
     const AnalysisResult result = runAnalysis(disks, inventory, 'D', context);
     ASSERT_EQ(result.outcome, AnalysisOutcome::Completed);
-    std::vector<FileTableEntry> table;
+    FileTable table;
     ASSERT_TRUE(readWorkFile(result.workFile, table));
 
     const DirectoryTree tree = buildTree(table);

@@ -10,7 +10,6 @@ namespace {
 
 FileTableEntry entry(const char* name, std::uint64_t size, bool folder = false, bool deleted = false) {
     FileTableEntry e;
-    std::strncpy(e.name, name, kEntryNameBytes - 1);
     e.sizeLow = static_cast<std::uint32_t>(size);
     e.sizeHigh = static_cast<std::uint16_t>(size >> 32);
     e.folderFlag = folder ? kFolderFlag : kFileFlag;
@@ -24,22 +23,23 @@ TEST(FolderListViewTest, CellTexts) {
     constexpr auto en = text::Language::English;
     constexpr auto ru = text::Language::Russian;
     FileTableEntry big = entry("big.vhd", 12'345'678'901ull, false, true);
+    EXPECT_EQ(listCellText(big, "big.vhd", 12, 0, en), "big.vhd");
     big.recordLba = 3'000'000'000u;  // beyond 2^31: a large number, never a negative one
     big.firstCluster = 77;
     big.fragments = 3;
-    EXPECT_EQ(listCellText(big, 12, 1, en), "12345678901");
-    EXPECT_EQ(listCellText(big, 12, 5, en), "Delete");
-    EXPECT_EQ(listCellText(big, 12, 5, ru), "Удален");
-    EXPECT_EQ(listCellText(big, 12, 6, en), "       12");
-    EXPECT_EQ(listCellText(big, 12, 8, en), "3000000000");
-    EXPECT_EQ(listCellText(big, 12, 9, en), "       77");
-    EXPECT_EQ(listCellText(big, 12, 10, en), "        3");
+    EXPECT_EQ(listCellText(big, "", 12, 1, en), "12345678901");
+    EXPECT_EQ(listCellText(big, "", 12, 5, en), "Delete");
+    EXPECT_EQ(listCellText(big, "", 12, 5, ru), "Удален");
+    EXPECT_EQ(listCellText(big, "", 12, 6, en), "       12");
+    EXPECT_EQ(listCellText(big, "", 12, 8, en), "3000000000");
+    EXPECT_EQ(listCellText(big, "", 12, 9, en), "       77");
+    EXPECT_EQ(listCellText(big, "", 12, 10, en), "        3");
     const FileTableEntry folder = entry("Документы", 0, true, true);
-    EXPECT_EQ(listCellText(folder, 1, 1, en), "         ");
-    EXPECT_EQ(listCellText(folder, 1, 5, ru), "Удалена");
-    EXPECT_EQ(listCellText(folder, 1, 9, en), "");
-    EXPECT_EQ(listCellText(entry("a.txt", 5), 0, 1, en), "          5");
-    EXPECT_EQ(listCellText(entry("a.txt", 5), 0, 5, en), "");
+    EXPECT_EQ(listCellText(folder, "", 1, 1, en), "         ");
+    EXPECT_EQ(listCellText(folder, "", 1, 5, ru), "Удалена");
+    EXPECT_EQ(listCellText(folder, "", 1, 9, en), "");
+    EXPECT_EQ(listCellText(entry("a.txt", 5), "", 0, 1, en), "          5");
+    EXPECT_EQ(listCellText(entry("a.txt", 5), "", 0, 5, en), "");
 
     EXPECT_EQ(listIconOf(folder), 1);
     EXPECT_EQ(listIconOf(entry("r.doc", 1)), 2);
@@ -64,10 +64,15 @@ TEST(FolderListViewTest, HeaderClicks) {
 }
 
 TEST(FolderListViewTest, SortOrders) {
-    const std::vector<FileTableEntry> table = {
-        entry("beta.txt", 20), entry("Альфа.doc", 3, false, true), entry("alpha.txt", 100),
-        entry("Ёлка.txt", 12'345'678'901ull), entry("папка", 0, true),
+    FileTable table;
+    auto add = [&](const char* name, std::uint64_t size, bool folder = false, bool deleted = false) {
+        table.add(entry(name, size, folder, deleted), name);
     };
+    add("beta.txt", 20);
+    add("Альфа.doc", 3, false, true);
+    add("alpha.txt", 100);
+    add("Ёлка.txt", 12'345'678'901ull);
+    add("папка", 0, true);
     std::vector<std::uint32_t> rows = {0, 1, 2, 3, 4};
     sortListRows(rows, table, 0, true, text::Language::English);
     EXPECT_EQ(rows, (std::vector<std::uint32_t>{2, 0, 1, 3, 4}));  // Latin, then Cyrillic, case ignored

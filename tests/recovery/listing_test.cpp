@@ -30,14 +30,13 @@ FileTableEntry sampleFile() {
     entry.recordLba = 2096;
     std::memcpy(entry.ext, "TXT", 3);
     entry.sizeLow = 1500;
-    std::memcpy(entry.created, "2024.01.02 03:04", kEntryTimeChars);
-    std::memcpy(entry.modified, "2024.05.06 07:08", kEntryTimeChars);
+    entry.setCreatedText("2024.01.02 03:04");
+    entry.setModifiedText("2024.05.06 07:08");
     entry.generation = '1';
     entry.ownId = 90;
     entry.parentId = 5;
     entry.firstCluster = 96256;
     entry.fragments = 1;
-    std::memcpy(entry.name, "$LogBook.txt", 12);
     return entry;
 }
 
@@ -93,10 +92,10 @@ TEST(ListingTest, LinesByteForByte) {
 
 TEST(ListingTest, FileHoldsTheHeaderAndTheWholeNames) {
     testsupport::TempFolder folder;
-    FileTableEntry longName = sampleFile();
     const std::string whole = std::string(70, 'n') + ".txt";
-    std::memcpy(longName.name, whole.data(), kEntryNameBytes);
-    const std::vector<FileTableEntry> entries{sampleFile(), longName};
+    FileTable entries;
+    entries.add(sampleFile(), "$LogBook.txt");
+    const FileTableEntry& longName = entries.add(sampleFile(), whole);  // cut to 63 bytes
     const auto file = folder.path() / kListingFileName;
     ASSERT_EQ(writeListing(file, entries, text::Language::English, [&](const FileTableEntry&) { return whole; }),
               platform::WriteProblem::None);

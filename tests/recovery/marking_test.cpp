@@ -16,18 +16,21 @@ namespace {
 
 using testing::file;
 using testing::folder;
+using testing::add;
+using testing::nameOf;
+using testing::tableOf;
 
 // The names of the marked entries in table order.
 std::string markedNames(const DirectoryTree& tree) {
     std::string names;
     for (const FileTableEntry& entry : tree.table) {
-        if (entry.mark == kMarked) names += std::string(entry.name, strnlen(entry.name, kEntryNameBytes)) + " ";
+        if (entry.mark == kMarked) names += nameOf(tree.table, entry) + " ";
     }
     return names;
 }
 
 DirectoryTree sampleTree() {
-    return buildTree({
+    return buildTree(tableOf({
         folder(5, 5, "."),
         folder(10, 5, "Docs"),
         folder(11, 10, "Old"),
@@ -43,7 +46,7 @@ DirectoryTree sampleTree() {
         file(35, 20, "ping.txt"),
         file(36, 77, "orphan.txt"),  // folder 77 is gone: a lost folder
         file(37, 10, "empty.txt", 0),
-    });
+    }));
 }
 
 TEST(MarkingTest, FolderSubtreeMarksItsFoldersAndFilesOnly) {
@@ -67,8 +70,8 @@ TEST(MarkingTest, FolderSubtreeMarksItsFoldersAndFilesOnly) {
 TEST(MarkingTest, StepsReportTheirProgressToTheEnd) {
     StepProgress progress;
     EXPECT_EQ(progress.percent(), -1);
-    std::vector<FileTableEntry> table{folder(5, 5, ".")};
-    for (std::uint32_t i = 0; i < 3 * kStepProgressStride; ++i) table.push_back(file(100 + i, 5, "f.txt"));
+    FileTable table = tableOf({folder(5, 5, ".")});
+    for (std::uint32_t i = 0; i < 3 * kStepProgressStride; ++i) add(table, file(100 + i, 5, "f.txt"));
 
     DirectoryTree tree = fillTreeView(table, &progress);
     EXPECT_EQ(progress.total.load(), table.size());
@@ -91,7 +94,7 @@ TEST(MarkingTest, CycleOfParentLinksEndsTheWalk) {
 // The volume's own files are left out by their record numbers; a person's files count whatever
 // their names begin with.
 TEST(MarkingTest, MarkedStatisticsCountWholeSizesAndLeaveOutTheVolumesOwnFiles) {
-    std::vector<FileTableEntry> table{
+    FileTable table = tableOf({
         file(30, 5, "a.doc"),
         file(31, 5, "b.doc"),
         file(2, 5, "$LogFile"),
@@ -101,7 +104,7 @@ TEST(MarkingTest, MarkedStatisticsCountWholeSizesAndLeaveOutTheVolumesOwnFiles) 
         file(35, 5, "empty.txt", 0),
         file(36, 5, "big.vhd", 0),
         folder(10, 5, "Docs"),
-    };
+    });
     table[1].deletedFlag = kDeletedFlag;
     table[7].sizeHigh = 1;  // exactly 4 GiB
     for (FileTableEntry& entry : table) entry.mark = kMarked;

@@ -46,10 +46,10 @@ TEST(RestoreChoiceTest, NamePatterns) {
 // A root folder (record 5, named ".") with docs/reports below it, a deleted file and a file whose
 // folder is gone; an empty file; a folder whose only file is one the tree does not place
 // (tracking.log), and a file of the file system's own.
-std::vector<FileTableEntry> smallVolume() {
+FileTable smallVolume() {
     using testing::file;
     using testing::folder;
-    std::vector<FileTableEntry> table = {
+    FileTable table = testing::tableOf({
         folder(5, 5, "."),
         folder(64, 5, "docs"),
         folder(65, 64, "reports"),
@@ -61,7 +61,7 @@ std::vector<FileTableEntry> smallVolume() {
         file(75, 64, "empty.txt", 0),
         folder(27, 5, "System Volume Information"),  // its tracking.log never reaches the table
         file(2, 5, "$LogFile"),
-    };
+    });
     table[4].deletedFlag = kDeletedFlag;  // plan.doc
     return table;
 }
@@ -69,7 +69,7 @@ std::vector<FileTableEntry> smallVolume() {
 std::set<std::string> markedNames(const DirectoryTree& tree) {
     std::set<std::string> names;
     for (const FileTableEntry& e : tree.table) {
-        if (e.mark == kMarked) names.insert(e.name);
+        if (e.mark == kMarked) names.insert(std::string(tree.table.name(e)));
     }
     return names;
 }

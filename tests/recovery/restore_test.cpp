@@ -154,34 +154,32 @@ TEST(RestoreTest, QualifyingEntries) {
     FileTableEntry file;
     file.mark = '1';
     file.sizeLow = kTestRestoreMaxBytes;
-    std::memcpy(file.name, "a.doc", 5);
-    EXPECT_TRUE(entryQualifies(file, RestoreMode::Test));
+    EXPECT_TRUE(entryQualifies(file, "a.doc", RestoreMode::Test));
     FileTableEntry larger = file;
     larger.sizeLow = kTestRestoreMaxBytes + 1;
-    EXPECT_FALSE(entryQualifies(larger, RestoreMode::Test));
-    EXPECT_TRUE(entryQualifies(larger, RestoreMode::Full));
+    EXPECT_FALSE(entryQualifies(larger, "a.doc", RestoreMode::Test));
+    EXPECT_TRUE(entryQualifies(larger, "a.doc", RestoreMode::Full));
     // 4 GiB and 4 GiB + 100 bytes: the low 32 bits alone would call one empty and one small.
     for (const std::uint32_t low : {0u, 100u}) {
         FileTableEntry huge = file;
         huge.sizeLow = low;
         huge.sizeHigh = 1;
-        EXPECT_FALSE(entryQualifies(huge, RestoreMode::Test));
-        EXPECT_TRUE(entryQualifies(huge, RestoreMode::Full));
+        EXPECT_FALSE(entryQualifies(huge, "a.doc", RestoreMode::Test));
+        EXPECT_TRUE(entryQualifies(huge, "a.doc", RestoreMode::Full));
     }
     // An empty file exists on the volume: the full restore creates it, the test restore does not.
     FileTableEntry empty = file;
     empty.sizeLow = 0;
-    EXPECT_FALSE(entryQualifies(empty, RestoreMode::Test));
-    EXPECT_TRUE(entryQualifies(empty, RestoreMode::Full));
+    EXPECT_FALSE(entryQualifies(empty, "a.doc", RestoreMode::Test));
+    EXPECT_TRUE(entryQualifies(empty, "a.doc", RestoreMode::Full));
     FileTableEntry unmarked = file;
     unmarked.mark = '0';
     FileTableEntry mft = file;
-    std::memcpy(mft.name, "$MFTMirr", 8);
     FileTableEntry folder = file;
     folder.folderFlag = kFolderFlag;
-    for (const FileTableEntry* entry : {&unmarked, &mft, &folder}) {
-        EXPECT_FALSE(entryQualifies(*entry, RestoreMode::Full)) << entry->name;
-    }
+    EXPECT_FALSE(entryQualifies(unmarked, "a.doc", RestoreMode::Full));
+    EXPECT_FALSE(entryQualifies(mft, "$MFTMirr", RestoreMode::Full));
+    EXPECT_FALSE(entryQualifies(folder, "a.doc", RestoreMode::Full));
 }
 
 TEST(RestoreTest, FinishedMessageCutsThePathIntoFiveLinesAndReportsFailures) {
@@ -243,9 +241,9 @@ AnalysedVolume analyseImage(platform::DiskSystem& disks, const TempFolder& folde
 }
 
 // Marks every file whose name does not begin with "$".
-void markUserFiles(std::vector<FileTableEntry>& table) {
+void markUserFiles(FileTable& table) {
     for (FileTableEntry& entry : table) {
-        if (!entry.isFolder() && entry.name[0] != '$') entry.mark = '1';
+        if (!entry.isFolder() && !table.name(entry).starts_with('$')) entry.mark = '1';
     }
 }
 
@@ -272,20 +270,20 @@ constexpr const char* kRes1 = "9036637712b491904cd0bfbdbe648453";
 
 struct RestoreRun {
     RestoreReport report;
-    std::vector<FileTableEntry> table;
+    FileTable table;
 };
 
 // Analyses the disks' first NTFS volume, marks the files `chosen` picks and restores them into
 // the target as the program does, with the volume's size and the analysis' unreadable records.
 RestoreRun restoreChosen(platform::DiskSystem& disks, const TempFolder& folder, const std::filesystem::path& target,
-                         RestoreMode mode, const std::function<bool(const FileTableEntry&)>& chosen,
+                         RestoreMode mode, const std::function<bool(const FileTableEntry&, std::string_view name)>& chosen,
                          text::Language language = text::Language::English,
                          const std::function<void(RestoreProgress&)>& prepare = {}) {
     AnalysedVolume analysed = analyseImage(disks, folder);
     RestoreRun run;
     run.table = analysed.result.tree.table;
     for (FileTableEntry& entry : run.table) {
-        if (!entry.isFolder() && chosen(entry)) entry.mark = '1';
+        if (!entry.isFolder() && chosen(entry, run.table.name(entry))) entry.mark = '1';
     }
     disk::SectorMaskTable masks;
     const RestoreSource source{disks,
@@ -306,7 +304,7 @@ RestoreRun restoreChosen(platform::DiskSystem& disks, const TempFolder& folder, 
     // Every chosen file is counted once, whatever became of it.
     EXPECT_EQ(run.report.filesChosen,
               static_cast<std::uint64_t>(std::count_if(run.table.begin(), run.table.end(), [&](const FileTableEntry& e) {
-                  return !e.isFolder() && chosen(e);
+                  return !e.isFolder() && chosen(e, run.table.name(e));
               })));
     EXPECT_EQ(run.report.filesAccounted(), run.report.filesChosen);
     // The progress window's current file is the last one a restore went to copy, under its folder.
@@ -321,7 +319,7 @@ RestoreRun restoreChosen(platform::DiskSystem& disks, const TempFolder& folder, 
 RestoreRun restoreImage(const std::string& image, const TempFolder& folder, const std::filesystem::path& target,
                         RestoreMode mode) {
     platform::ImageDiskSystem disks({image});
-    return restoreChosen(disks, folder, target, mode, [](const FileTableEntry& entry) { return entry.name[0] != '$'; });
+    return restoreChosen(disks, folder, target, mode, [](const FileTableEntry&, std::string_view name) { return !name.starts_with('$'); });
 }
 
 TEST(RestoreTest, TestRestoreWritesTheSmallOneRunFilesWithThePublishedSums) {
@@ -379,7 +377,7 @@ TEST(RestoreTest, FullRestoreOfFragmentedSparseAndResidentFilesMatchesTheManifes
     TempFolder folder;
     platform::ImageDiskSystem disks({image.path(testsupport::fixtureDir())});
     AnalysedVolume analysed = analyseImage(disks, folder);  // the first NTFS volume: partition 0
-    std::vector<FileTableEntry> table = analysed.result.tree.table;
+    FileTable table = analysed.result.tree.table;
 
     // Files in several runs, with sparse runs (4 GiB and more, mostly holes) and inside their
     // records, in use and deleted.
@@ -479,7 +477,7 @@ TEST(RestoreTest, UnreadableDiskIsReportedNotCompleted) {
     ASSERT_FALSE(image.empty());
     platform::ImageDiskSystem disks({image});
     AnalysedVolume analysed = analyseImage(disks, folder);
-    std::vector<FileTableEntry> table = analysed.result.tree.table;
+    FileTable table = analysed.result.tree.table;
     markUserFiles(table);
     // The disk is gone when the restore starts (a removed USB disk).
     platform::ImageDiskSystem noDisks({(folder.path() / "missing.img").string()});
@@ -569,7 +567,7 @@ TEST(RestoreTest, UnreadableSectorsAreZerosInTheRestoredFileAndListed) {
             disks.failSectors(readmeRecordLba + 1);
             TempFolder folder;
             const std::filesystem::path target = folder.path() / "restored";
-            const RestoreRun run = restoreChosen(disks, folder, target, mode, [&](const FileTableEntry& entry) {
+            const RestoreRun run = restoreChosen(disks, folder, target, mode, [&](const FileTableEntry& entry, std::string_view) {
                 return entry.ownId == fragmented.record || entry.ownId == budget.record || entry.ownId == oldBudget.record;
             });
             const RestoreReport& report = run.report;
@@ -647,7 +645,7 @@ TEST(RestoreTest, StopInTheMiddleOfAFileLeavesNoPartOfIt) {
     const std::filesystem::path target = folder.path() / "restored";
     const RestoreRun run = restoreChosen(
         disks, folder, target, RestoreMode::Full,
-        [&](const FileTableEntry& entry) {
+        [&](const FileTableEntry& entry, std::string_view) {
             return entry.ownId == before.record || entry.ownId == stopped.record || entry.ownId == after.record;
         },
         text::Language::English, [&](RestoreProgress& progress) { running = &progress; });
@@ -706,7 +704,7 @@ TEST(RestoreTest, RunsOutsideTheVolumeOrOverlappingAreNotWritten) {
         SCOPED_TRACE(mode == RestoreMode::Test ? "test restore" : "full restore");
         platform::ImageDiskSystem disks({image});
         const std::filesystem::path target = folder.path() / (mode == RestoreMode::Test ? "tested" : "full");
-        const RestoreRun run = restoreChosen(disks, folder, target, mode, [&](const FileTableEntry& entry) {
+        const RestoreRun run = restoreChosen(disks, folder, target, mode, [&](const FileTableEntry& entry, std::string_view) {
             return entry.ownId == fragmented.record || entry.ownId == budget.record || entry.ownId == oldBudget.record;
         });
         const RestoreReport& report = run.report;
@@ -743,7 +741,7 @@ TEST(RestoreTest, SparseFileOfFourTebibytesKeepsItsHoles) {
     TempFolder folder;
     platform::ImageDiskSystem disks({facts.path(testsupport::fixtureDir())});
     const std::filesystem::path target = folder.path() / "restored";
-    const RestoreRun run = restoreChosen(disks, folder, target, RestoreMode::Full, [](const FileTableEntry&) { return true; });
+    const RestoreRun run = restoreChosen(disks, folder, target, RestoreMode::Full, [](const FileTableEntry&, std::string_view) { return true; });
     EXPECT_TRUE(run.report.complete());
     EXPECT_EQ(run.report.filesWritten, 2u);
     EXPECT_EQ(run.report.bytesWritten, huge.size + notes.size);

@@ -130,7 +130,7 @@ TEST(UnreadableRecordsTest, AnalysisNamesThemFromTheirFoldersIndexesAndTheRestor
     EXPECT_TRUE(rootIndexRead);
 
     // A restore of one file that reads whole: the list beside it names the records all the same.
-    std::vector<FileTableEntry> table = result.tree.table;
+    FileTable table = result.tree.table;
     const std::uint64_t chosen = mbr.entry(0, "Temp/readme.txt")->record;
     for (FileTableEntry& entry : table) {
         if (!entry.isFolder() && entry.ownId == chosen) entry.mark = kMarked;

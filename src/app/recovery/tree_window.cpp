@@ -215,7 +215,8 @@ void onGetDisplayInfo(TreeWindow& window, NMLVDISPINFOW& info) {
     const std::uint32_t row = window.rows[static_cast<std::size_t>(item.iItem)];
     const recovery::FileTableEntry& entry = window.tree.table[row];
     if ((item.mask & LVIF_TEXT) != 0 && item.pszText != nullptr && item.cchTextMax > 0) {
-        const std::wstring text = wideFrom1251(recovery::listCellText(entry, row, item.iSubItem, window.language()));
+        const std::wstring text = wideFrom1251(
+            recovery::listCellText(entry, window.tree.table.name(row), row, item.iSubItem, window.language()));
         lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
     }
     if ((item.mask & LVIF_IMAGE) != 0 && item.iSubItem == 0) item.iImage = recovery::listIconOf(entry);
@@ -314,7 +315,7 @@ HTREEITEM insertTreeItem(HWND folders, HTREEITEM parent, const std::string& text
 // A placed folder and everything under it. The item data is the table index + 1, so that only
 // the generations' top items (data 0 or below) stand for no folder.
 void insertFolder(const TreeWindow& window, HTREEITEM parent, std::uint32_t folderIndex) {
-    HTREEITEM item = insertTreeItem(window.folders(), parent, recovery::folderText(window.tree.table[folderIndex]),
+    HTREEITEM item = insertTreeItem(window.folders(), parent, recovery::folderText(window.tree.table, folderIndex),
                                     static_cast<LPARAM>(folderIndex) + 1);
     const auto children = window.view.children.find(folderIndex);
     if (children == window.view.children.end()) return;
