@@ -1,5 +1,6 @@
 // The whole analysis of a volume against the floor it cannot go below: reading the same MFT bytes
-// with pread in 4 MiB pieces and nothing else. Prints both, median of the runs, and their ratio.
+// with pread in 4 MiB pieces and nothing else. Prints both, median of the runs, their ratio, and
+// the memory the table and tree keep for each record.
 //
 //   build/linux/bench/analysis_floor_bench IMAGE [RUNS] [--cold]
 //
@@ -123,5 +124,11 @@ int main(int argc, char** argv) {
     std::printf("  floor (pread, 4 MiB pieces)  %8.3f s\n", floorSeconds);
     std::printf("  whole analysis               %8.3f s\n", analysisSeconds);
     std::printf("  ratio                        %8.2f\n", analysisSeconds / floorSeconds);
+    // What the result keeps in memory for each record read: the table's entries (as far as
+    // reserved) and names, and the placed folders of the tree.
+    const std::size_t tableBytes = first.tree.table.memoryBytes() +
+                                   first.tree.folders.capacity() * sizeof(recovery::PlacedFolder);
+    std::printf("  table and tree in memory     %8.1f MB, %.1f bytes a record\n", static_cast<double>(tableBytes) / 1e6,
+                static_cast<double>(tableBytes) / static_cast<double>(first.recordCount));
     return 0;
 }

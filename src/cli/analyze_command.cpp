@@ -414,14 +414,26 @@ int printFileListing(const ChosenVolume& volume, recovery::AnalysisResult& resul
     const std::string first = json ? volumeJsonLine(listed) : volumeBodyLine(listed);
     std::fwrite(first.data(), 1, first.size(), stdout);
     std::uint64_t unread = 0;
+    // The lines go out in pieces of about a megabyte: a million files in a few hundred writes.
+    constexpr std::size_t kOutputPieceBytes = 1u << 20;
+    std::string lines;
+    lines.reserve(kOutputPieceBytes + 4096);
     const bool opened = recovery::listFiles(source, recovery::extractedTable(std::move(result)), [&](const recovery::ListedFile& file) {
         // The table keeps the $MFT's record whatever the filter, for the formatting it notes; it is
         // listed with the files in use of every extension and name only.
         if (file.entry->ownId == 0 && !file.entry->isFolder() && !listsMft) return;
         if (!file.recordRead) ++unread;
-        const std::string lines = json ? jsonLine(file) : bodyLines(file);
-        std::fwrite(lines.data(), 1, lines.size(), stdout);
+        if (json) {
+            appendJsonLine(lines, file);
+        } else {
+            appendBodyLines(lines, file);
+        }
+        if (lines.size() >= kOutputPieceBytes) {
+            std::fwrite(lines.data(), 1, lines.size(), stdout);
+            lines.clear();
+        }
     });
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
     if (!opened) printIn(stderr, language, texts::kDiskUnreadable, "salvage analyze", volume.diskNumber());
     if (unread != 0) printIn(stderr, language, texts::kRecordsNotReadAgain, static_cast<unsigned long long>(unread));
     return opened && unread == 0 && result.statistics.unreadableRecords == 0 ? kExitDone : kExitFailed;

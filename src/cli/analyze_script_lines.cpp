@@ -43,12 +43,19 @@ void appendJsonString(std::string& out, const std::string& text) {
     out += '"';
 }
 
+// An ISO time as a JSON string: its characters never need an escape.
+void appendQuotedTime(std::string& out, std::uint64_t fileTime) {
+    out += '"';
+    recovery::appendIsoTime(out, fileTime);
+    out += '"';
+}
+
 void appendJsonTime(std::string& out, const char* key, std::uint64_t fileTime, bool known) {
     out += ",\"";
     out += key;
     out += "\":";
     if (known) {
-        appendJsonString(out, recovery::isoTime(fileTime));
+        appendQuotedTime(out, fileTime);
     } else {
         out += "null";
     }
@@ -170,9 +177,9 @@ std::string volumeBodyLine(const ListedVolume& volume) {
     return line;
 }
 
-std::string jsonLine(const recovery::ListedFile& file) {
+void appendJsonLine(std::string& line, const recovery::ListedFile& file) {
     const recovery::FileTableEntry& entry = *file.entry;
-    std::string line = "{\"record\":";
+    line += "{\"record\":";
     line += std::to_string(entry.ownId);
     line += ",\"sequence\":";
     line += file.recordRead ? std::to_string(file.sequence) : std::string("null");
@@ -193,7 +200,7 @@ std::string jsonLine(const recovery::ListedFile& file) {
     line += ",\"file_name\":";
     if (file.fileName) {
         line += "{\"created\":";
-        appendJsonString(line, recovery::isoTime(file.fileName->created));
+        appendQuotedTime(line, file.fileName->created);
         appendJsonTime(line, "modified", file.fileName->modified, true);
         appendJsonTime(line, "mft_modified", file.fileName->mftModified, true);
         appendJsonTime(line, "accessed", file.fileName->accessed, true);
@@ -220,15 +227,13 @@ std::string jsonLine(const recovery::ListedFile& file) {
         line += '}';
     }
     line += "]}\n";
-    return line;
 }
 
-std::string bodyLines(const recovery::ListedFile& file) {
+void appendBodyLines(std::string& lines, const recovery::ListedFile& file) {
     const std::string deleted = file.entry->isDeleted() ? " (deleted)" : "";
     std::string path = "/";
     path += file.path;
     const std::string mode = modeText(file);
-    std::string lines;
     if (file.fileName) {
         const recovery::ListedFileName& name = *file.fileName;
         appendBodyLine(lines, path + " ($FILE_NAME)" + deleted, inodeText(file, recovery::kFileNameType, name.attributeId),
@@ -244,7 +249,6 @@ std::string bodyLines(const recovery::ListedFile& file) {
         appendBodyLine(lines, path + ":" + stream.name + deleted, inodeText(file, recovery::kDataType, stream.attributeId),
                        mode, file.ownerId, stream.size, times);
     }
-    return lines;
 }
 
 }  // namespace quenzar::cli

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "ntfs/attribute_header.h"
 #include "ntfs/data_runs.h"
@@ -123,7 +124,7 @@ void readAttributes(std::span<const std::uint8_t> record, const std::u16string& 
 
 }  // namespace
 
-std::string isoTime(std::uint64_t fileTime) {
+void appendIsoTime(std::string& out, std::uint64_t fileTime) {
     const std::uint64_t seconds = fileTime / kFileTimeTicksPerSecond;
     const auto ticks = static_cast<unsigned>(fileTime % kFileTimeTicksPerSecond);
     // Days counted from 1970 may be negative for times before it.
@@ -143,16 +144,20 @@ std::string isoTime(std::uint64_t fileTime) {
         civilFromDays(days, year, month, day);
         lastDays = days;
     }
-    // Written digit by digit: a listing formats eight of these a file.
+    // Written digit by digit into the line itself: a listing formats eight of these a file.
     if (year < 0 || year > 9999) {
         char text[48];
         std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02u.%07uZ", year, month, day,
                       static_cast<unsigned>(secondOfDay / 3600), static_cast<unsigned>(secondOfDay / 60 % 60),
                       static_cast<unsigned>(secondOfDay % 60), ticks);
-        return text;
+        out += text;
+        return;
     }
-    std::string text = "0000-00-00T00:00:00.0000000Z";
-    const auto put = [&text](std::size_t at, unsigned value, std::size_t width) {
+    constexpr std::string_view kPattern = "0000-00-00T00:00:00.0000000Z";
+    const std::size_t start = out.size();
+    out.append(kPattern);
+    char* text = out.data() + start;
+    const auto put = [text](std::size_t at, unsigned value, std::size_t width) {
         for (std::size_t i = width; i-- > 0; value /= 10) text[at + i] = static_cast<char>('0' + value % 10);
     };
     put(0, static_cast<unsigned>(year), 4);
@@ -162,6 +167,11 @@ std::string isoTime(std::uint64_t fileTime) {
     put(14, static_cast<unsigned>(secondOfDay / 60 % 60), 2);
     put(17, static_cast<unsigned>(secondOfDay % 60), 2);
     put(20, ticks, 7);
+}
+
+std::string isoTime(std::uint64_t fileTime) {
+    std::string text;
+    appendIsoTime(text, fileTime);
     return text;
 }
 
@@ -181,10 +191,23 @@ bool listFiles(const RestoreSource& source, const FileTable& table,
         return folderRecords.isOpen() && folderRecords.read(folder, buffer, info);
     });
     std::vector<std::uint8_t> buffer;
+    // The path down to each folder, "/" after every name, made once for all the files in it.
+    std::unordered_map<std::uint64_t, std::string> folderPaths;
+    // One file's facts, made anew for each while its strings and lists keep their room.
+    ListedFile file;
     for (std::size_t index = 0; index < table.size(); ++index) {
         const FileTableEntry& entry = table[index];
         if (isLostFolder(table, index) || (entry.isFolder() && entry.ownId == kRootFolderRecord)) continue;
-        ListedFile file;
+        std::string path = std::move(file.path);
+        std::vector<ntfs::DataRun> runs = std::move(file.runs);
+        std::vector<ListedStream> streams = std::move(file.streams);
+        file = ListedFile{};
+        path.clear();
+        runs.clear();
+        streams.clear();
+        file.path = std::move(path);
+        file.runs = std::move(runs);
+        file.streams = std::move(streams);
         file.entry = &entry;
         file.size = entry.isFolder() ? 0 : entry.size();
         ntfs::FileRecordInfo info;
@@ -205,7 +228,14 @@ bool listFiles(const RestoreSource& source, const FileTable& table,
                 }
             }
         }
-        for (const std::u16string& folder : folders.chain(entry).names) file.path += platform::utf16ToUtf8(folder) + "/";
+        const std::uint64_t key = folderKey(entry.generation, entry.parentId);
+        auto folderPath = folderPaths.find(key);
+        if (folderPath == folderPaths.end()) {
+            std::string text;
+            for (const std::u16string& folder : folders.chain(entry).names) text += platform::utf16ToUtf8(folder) + "/";
+            folderPath = folderPaths.emplace(key, std::move(text)).first;
+        }
+        file.path += folderPath->second;
         file.path += platform::utf16ToUtf8(name);
         take(file);
     }

@@ -74,6 +74,8 @@ bool listFiles(const RestoreSource& source, const FileTable& table,
 
 // A FILETIME as ISO 8601 UTC with its 100-nanosecond digits: "2024-03-01T12:00:00.1234567Z".
 std::string isoTime(std::uint64_t fileTime);
+// The same appended to a text.
+void appendIsoTime(std::string& out, std::uint64_t fileTime);
 // A FILETIME as seconds since 1970-01-01 UTC; 0 for a time before it.
 std::int64_t unixTime(std::uint64_t fileTime);
 
