@@ -234,9 +234,9 @@ recovery::RestoreReport restoreEveryFileWhole(const recovery::SearchFilter& filt
     recovery::AnalysisContext context{filter, generations, analysisProgress, folder.path()};
     const recovery::AnalysisResult analysed = recovery::runAnalysis(disks, inventory, 'D', context);
     REQUIRE(analysed.outcome == recovery::AnalysisOutcome::Completed);
-    std::vector<recovery::FileTableEntry> table = analysed.tree.table;
+    recovery::FileTable table = analysed.tree.table;
     for (recovery::FileTableEntry& entry : table) {
-        if (!entry.isFolder() && entry.name[0] != '$') entry.mark = recovery::kMarked;
+        if (!entry.isFolder() && !table.name(entry).starts_with('$')) entry.mark = recovery::kMarked;
     }
     const recovery::RestoreSource source{disks,
                                          inventory.masks,

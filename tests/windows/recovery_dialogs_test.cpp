@@ -682,10 +682,10 @@ TEST_CASE(restoreOnAFailingDiskCountsWhatItCouldNotRead) {
     REQUIRE(direct.outcome == recovery::AnalysisOutcome::Completed);
     std::uint64_t badDataLba = 0, badRecordLba = 0;
     for (const recovery::FileTableEntry& entry : direct.tree.table) {
-        if (std::strcmp(entry.name, "budget-64512.xls") == 0) {
+        if (direct.tree.table.name(entry) == "budget-64512.xls") {
             badDataLba = direct.geometry.volumeStartLba + std::uint64_t{entry.firstCluster} * direct.geometry.sectorsPerCluster + 7;
         }
-        if (std::strcmp(entry.name, "readme.txt") == 0) badRecordLba = entry.recordLba + 1;
+        if (direct.tree.table.name(entry) == "readme.txt") badRecordLba = entry.recordLba + 1;
     }
     REQUIRE(badDataLba != 0 && badRecordLba != 0);
 

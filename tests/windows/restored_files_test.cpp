@@ -70,9 +70,9 @@ recovery::RestoreReport restoreEveryFile(const char* image, const TempFolder& fo
     recovery::AnalysisContext context{filter, generations, analysisProgress, folder.path()};
     recovery::AnalysisResult analysed = recovery::runAnalysis(disks, inventory, 'D', context);
     REQUIRE(analysed.outcome == recovery::AnalysisOutcome::Completed);
-    std::vector<recovery::FileTableEntry> table = analysed.tree.table;
+    recovery::FileTable table = analysed.tree.table;
     for (recovery::FileTableEntry& entry : table) {
-        if (!entry.isFolder() && entry.name[0] != '$') entry.mark = recovery::kMarked;
+        if (!entry.isFolder() && !table.name(entry).starts_with('$')) entry.mark = recovery::kMarked;
     }
     const quenzar::disk::LogicalDriveInfo& drive = inventory.drive('D');
     const recovery::RestoreSource source{disks,
