@@ -1,6 +1,6 @@
 // salvage analyze: analyses an NTFS volume as the logical-drive analysis of the desktop program
-// does — the whole MFT read, every record decoded, the file table written to the work file, the
-// folder tree rebuilt — and prints the tree (or JSON lines, or a body file) on standard output,
+// does — the whole MFT read, every record decoded, the file table kept (in memory only: no work
+// file), the folder tree rebuilt — and prints the tree (or JSON lines, or a body file) on standard output,
 // the statistics and progress on standard error. Unlike the filter dialog it keeps every file and
 // folder by default, deleted ones and system files too; its options only narrow that down.
 #include <cctype>
@@ -22,7 +22,6 @@
 #include "cli/terminal.h"
 #include "cli/usage_errors.h"
 #include "cli/volume_choice.h"
-#include "cli/work_folder.h"
 #include "disk/sector_access.h"
 #include "disk/sector_mask.h"
 #include "platform/code_page_1251.h"
@@ -101,10 +100,8 @@ constexpr text::TextPair kAnalyzeUsage{
     "\n"
     "прочие параметры:\n"
     "  --volume N          N-й том NTFS в IMAGE (1 - первый, по умолчанию)\n"
-    "  --work-dir DIR      куда на время анализа записывается рабочий файл ~DI_Tmp.tmp (папка\n"
-    "                      создается, если ее нет; по умолчанию: новая папка во временной папке\n"
-    "                      системы); никогда не на читаемом томе, диске или образе. В конце\n"
-    "                      рабочий файл удаляется, как и папка, созданная командой\n"
+    "  --work-dir DIR      принимается ради старых сценариев и не используется: командная строка\n"
+    "                      держит таблицу файлов в памяти и рабочего файла не пишет\n"
     "  --retries N         сколько еще раз читать сектор, который не прочитался, прежде чем считать\n"
     "                      его сбойным (от 0 до 99, по умолчанию 1); сбойный сектор повторно не\n"
     "                      читается, а длинная сбойная область перепрыгивается и дочитывается\n"
@@ -171,10 +168,8 @@ constexpr text::TextPair kAnalyzeUsage{
     "\n"
     "other options:\n"
     "  --volume N          the N-th NTFS volume of IMAGE (1 = the first, the default)\n"
-    "  --work-dir DIR      where the work file ~DI_Tmp.tmp goes while the analysis runs (made when\n"
-    "                      missing; default: a fresh folder in the system's temporary folder);\n"
-    "                      never on the volume, disk or image being read. The work file is\n"
-    "                      removed at the end, and so is the folder the command made\n"
+    "  --work-dir DIR      accepted for older scripts and not used: the command line keeps the file\n"
+    "                      table in memory and writes no work file\n"
     "  --retries N         how many more times a sector that does not read is read before it counts\n"
     "                      as bad (0 to 99, default 1); a bad sector is not read again, and a long\n"
     "                      bad area is jumped over and read back from its two ends\n"
@@ -226,7 +221,6 @@ struct AnalyzeRequest {
     recovery::SearchFilter filter = recovery::everyFileFilter();
     SharedOptions shared;
     std::string target;  // a drive letter, an image, or with a virtual disk a disk number
-    std::filesystem::path workFolder;   // --work-dir; empty: a fresh temporary folder
     std::filesystem::path listingFolder;  // --listing-to; empty: the current folder
     bool showTree = true;
     bool listing = false;
@@ -357,7 +351,7 @@ std::optional<int> readAnalyzeArguments(const Arguments& args, AnalyzeRequest& r
         } else if (arg == "--with-system") {
             given.withSystem = true;
         } else if (arg == "--work-dir" && hasValue && !args[i + 1].empty()) {
-            request.workFolder = args[++i];
+            ++i;  // accepted for older scripts: the table stays in memory, no work file is written
         } else if (arg == "--listing-to" && hasValue && !args[i + 1].empty()) {
             request.listingFolder = args[++i];
             request.listing = true;
@@ -455,18 +449,6 @@ std::optional<std::filesystem::path> listingFolderOf(const std::filesystem::path
     return std::nullopt;
 }
 
-// Removes the analysis' work file however the command ends, before its work folder goes.
-class WorkFileRemoval {
-public:
-    explicit WorkFileRemoval(const recovery::AnalysisResult& result) : result_(result) {}
-    ~WorkFileRemoval() { recovery::removeWorkFile(result_); }
-    WorkFileRemoval(const WorkFileRemoval&) = delete;
-    WorkFileRemoval& operator=(const WorkFileRemoval&) = delete;
-
-private:
-    const recovery::AnalysisResult& result_;
-};
-
 }  // namespace
 
 int runAnalyze(platform::DiskSystem& disks, const Arguments& args) {
@@ -481,17 +463,14 @@ int runAnalyze(platform::DiskSystem& disks, const Arguments& args) {
         listingFolder = listingFolderOf(request.listingFolder, language);
         if (!listingFolder) return kExitFailed;
     }
-    const std::optional<WorkFolder> workFolder = WorkFolder::open(request.workFolder, "analyze", language);
-    if (!workFolder) return kExitFailed;
-    // The work file and the listing never go onto what is being read.
-    if (volume.refusesFolder(workFolder->path(), "analyze", language)) return kExitFailed;
+    // The listing never goes onto what is being read.
     if (listingFolder && volume.refusesFolder(*listingFolder, "analyze", language)) return kExitFailed;
 
     recovery::GenerationState generations;
     recovery::AnalysisProgress progress;
-    recovery::AnalysisContext context{request.filter, generations, progress, workFolder->path()};
+    recovery::AnalysisContext context{request.filter, generations, progress, {}};
+    context.keepsWorkFile = false;
     recovery::AnalysisResult result = analyseShowingProgress(volume, context, language);
-    const WorkFileRemoval removal(result);
     if (result.outcome == recovery::AnalysisOutcome::Stopped || stopSignalled()) {
         printIn(stderr, language, texts::kAnalysisStopped);
         return stoppedExitCode();
@@ -508,7 +487,6 @@ int runAnalyze(platform::DiskSystem& disks, const Arguments& args) {
         listingFailed = problem != platform::WriteProblem::None;
     }
     if (result.outcome != recovery::AnalysisOutcome::Completed) {
-        printWriteProblem("analyze", result.workFile, result.workFileProblem, language);
         const recovery::MessageText message = recovery::analysisMessage(result.outcome, language);
         std::fprintf(stderr, "%s\n%s\n", terminalText(message.title).c_str(), terminalText(message.text).c_str());
         if (result.outcome == recovery::AnalysisOutcome::NoFileMatched) printAnalysisSummary(volume, result, language);
@@ -520,7 +498,7 @@ int runAnalyze(platform::DiskSystem& disks, const Arguments& args) {
             printFileListing(volume, result, request.filter, request.output == AnalyzeRequest::Output::Json, language);
         return listingFailed ? kExitFailed : exitCode;
     }
-    // The tree as the tree window shows it, from the table the work file keeps.
+    // The tree as the tree window shows it, from the table the tree window would load.
     if (request.showTree) printFolderTree(recovery::fillTreeView(recovery::savedTable(std::move(result.tree))), language);
     // The analysis itself is shown, but a listing asked for and not written is a failure.
     return listingFailed ? kExitFailed : kExitDone;

@@ -162,8 +162,7 @@ inline constexpr TextPair kAnalysisProgress{"записей %llu из %llu, %llu
 inline constexpr TextPair kScanProgress{"поиск: %llu из %llu МиБ, %.0f МиБ/с", "scan: %llu of %llu MiB, %.0f MiB/s"};
 inline constexpr TextPair kRestoreProgress{"файлов %llu из %llu  %s из %s  %s/с", "files %llu of %llu  %s of %s  %s/s"};
 inline constexpr TextPair kTimeLeft{"осталось %s", "%s left"};
-inline constexpr TextPair kAnalysisStopped{"Анализ прерван; рабочий файл удален.\n",
-                                           "The analysis was stopped; its work file is removed.\n"};
+inline constexpr TextPair kAnalysisStopped{"Анализ прерван.\n", "The analysis was stopped.\n"};
 
 // salvage order.
 inline constexpr TextPair kOrderWritten{"%s записан для тома %c:, тариф %s\n", "%s written for volume %c:, tariff %s\n"};

@@ -18,7 +18,7 @@
 #include "cli/terminal.h"
 #include "cli/usage_errors.h"
 #include "cli/volume_choice.h"
-#include "cli/work_folder.h"
+#include "cli/made_folder.h"
 #include "disk/inventory.h"
 #include "online/form_validation.h"
 #include "online/http_request.h"
@@ -47,35 +47,34 @@ constexpr text::TextPair kOrderUsage{
     "\n"
     "Заказывает в лаборатории восстановление тома NTFS: том анализируется, файл заказа\n"
     "QuenzarSalvage.bin (кто заказывает, тариф, серийный номер диска и где лежит MFT тома)\n"
-    "записывается в рабочую папку и отправляется на сервер лаборатории (QUENZAR_SERVER,\n"
-    "хост[:порт]), а его ответ выводится. Для диска с маской секторов действуют тарифы группы B.\n"
+    "записывается в текущую папку (или в --work-dir) и отправляется на сервер лаборатории\n"
+    "(QUENZAR_SERVER, хост[:порт]), а его ответ выводится. Для диска с маской секторов действуют\n"
+    "тарифы группы B.\n"
     "\n"
     "параметры:\n"
     "  --write-only        записать QuenzarSalvage.bin и ничего не отправлять (передать его иначе)\n"
     "  --volume N          N-й том NTFS в IMAGE (1 - первый, по умолчанию)\n"
     "  --boot LBA, --mft LBA, --record LBA\n"
     "                      виртуальный диск на DISK (0..7) или в IMAGE, как в salvage analyze\n"
-    "  --work-dir DIR      куда записывается QuenzarSalvage.bin (по умолчанию: текущая папка), а на\n"
-    "                      время анализа - его рабочий файл (по умолчанию: отдельная папка во\n"
-    "                      временной папке системы); папка создается, если ее нет\n"
+    "  --work-dir DIR      куда записывается QuenzarSalvage.bin (по умолчанию: текущая папка);\n"
+    "                      папка создается, если ее нет\n"
     "  --lang ru|en        язык сообщений и строки тарифа\n",
     "usage: salvage order (LETTER | IMAGE) --name NAME --email E-MAIL --tariff 1-4 [options]\n"
     "       salvage order (DISK | IMAGE) (--boot LBA | --mft LBA | --record LBA) --name NAME ...\n"
     "\n"
     "Orders the recovery of an NTFS volume from the laboratory: the volume is analysed, the order\n"
     "file QuenzarSalvage.bin (who orders, the tariff, the disk's serial number and where the\n"
-    "volume's MFT lies) is written to the work folder and sent to the laboratory's server\n"
-    "(QUENZAR_SERVER, host[:port]), whose answer is printed. The tariffs of a disk with a sector\n"
-    "mask are those of group B.\n"
+    "volume's MFT lies) is written to the current folder (or to --work-dir) and sent to the\n"
+    "laboratory's server (QUENZAR_SERVER, host[:port]), whose answer is printed. The tariffs of a\n"
+    "disk with a sector mask are those of group B.\n"
     "\n"
     "options:\n"
     "  --write-only        write QuenzarSalvage.bin and send nothing (hand it over another way)\n"
     "  --volume N          the N-th NTFS volume of IMAGE (1 = the first, the default)\n"
     "  --boot LBA, --mft LBA, --record LBA\n"
     "                      a virtual disk on DISK (0..7) or IMAGE, as in salvage analyze\n"
-    "  --work-dir DIR      where QuenzarSalvage.bin goes (default: the current folder), and the\n"
-    "                      analysis' work file while it runs (default: a folder of its own in the\n"
-    "                      system's temporary folder); it is made when missing\n"
+    "  --work-dir DIR      where QuenzarSalvage.bin goes (default: the current folder); it is made\n"
+    "                      when missing\n"
     "  --lang ru|en        the language of the messages and of the tariff row\n"};
 
 constexpr text::TextPair kCannotSend{"salvage %s: эта сборка программы не умеет отправлять запросы\n",
@@ -260,7 +259,7 @@ int runOrder(platform::DiskSystem& disks, const Arguments& args) {
     const StopSignals stopSignals;
     ChosenVolume volume;
     if (!chooseVolume(disks, form.target, form.shared, "order", volume)) return kExitFailed;
-    // The order file and the work file never go onto what is being read.
+    // The order file never goes onto what is being read.
     if (volume.refusesFolder(form.workFolder, "order", language)) return kExitFailed;
 
     // The order carries the geometry of the volume's analysis, as the desktop program orders
@@ -269,13 +268,12 @@ int runOrder(platform::DiskSystem& disks, const Arguments& args) {
     filter.allExtensions = 1;
     recovery::GenerationState generations;
     recovery::AnalysisProgress progress;
-    // The analysis' work file lives in a work folder of its own and is gone when it ends; the order
-    // file is the result and goes where --work-dir says, else into the current folder.
-    const std::optional<WorkFolder> work = WorkFolder::open(form.workFolder, "order", language);
-    if (!work) return kExitFailed;
-    recovery::AnalysisContext context{filter, generations, progress, work->path()};
+    // The analysis keeps its table in memory; the order file is the result and goes where
+    // --work-dir says (made when missing), else into the current folder.
+    if (!form.workFolder.empty() && !madeFolder(form.workFolder, "order", language)) return kExitFailed;
+    recovery::AnalysisContext context{filter, generations, progress, {}};
+    context.keepsWorkFile = false;
     const recovery::AnalysisResult analysis = analyseShowingProgress(volume, context, language);
-    recovery::removeWorkFile(analysis);
     if (analysis.outcome == recovery::AnalysisOutcome::Stopped) {
         printIn(stderr, language, texts::kAnalysisStopped);
         return stoppedExitCode();

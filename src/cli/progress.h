@@ -6,7 +6,7 @@
 //
 // While a StopSignals object lives, Ctrl+C (SIGINT) and a termination request (SIGTERM) do not end
 // the process at once: they only raise a flag, which the command's progress loop passes on to the
-// worker as its stop request. The worker removes its work file or the file it was copying, the
+// worker as its stop request. The restore removes the file it was copying, the
 // command prints its summary and ends with 128 + the signal's number (130 for Ctrl+C).
 #pragma once
 
@@ -58,7 +58,7 @@ private:
 };
 
 // Runs the analysis on a worker thread and shows its progress until it is done; a stop signal
-// stops it (its outcome is then Stopped and its work file is gone).
+// stops it (its outcome is then Stopped).
 recovery::AnalysisResult analyseShowingProgress(const ChosenVolume& volume, recovery::AnalysisContext& context,
                                                 text::Language language);
 

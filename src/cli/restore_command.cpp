@@ -15,7 +15,6 @@
 #include "cli/terminal.h"
 #include "cli/usage_errors.h"
 #include "cli/volume_choice.h"
-#include "cli/work_folder.h"
 #include "disk/inventory.h"
 #include "disk/sector_access.h"
 #include "disk/sector_mask.h"
@@ -89,10 +88,8 @@ constexpr text::TextPair kRestoreUsage{
     "  --dry-run           вывести файлы, как они были бы записаны, по одному в строке, и ничего не\n"
     "                      записывать, даже FOLDER\n"
     "  --volume N          N-й том NTFS в IMAGE (1 - первый, по умолчанию)\n"
-    "  --work-dir DIR      куда на время работы идет рабочий файл анализа ~DI_Tmp.tmp (создается,\n"
-    "                      если ее нет; как и --to, не на источнике; по умолчанию - своя папка во\n"
-    "                      временной папке системы, удаляемая в конце); рабочий файл в конце\n"
-    "                      удаляется\n"
+    "  --work-dir DIR      принимается ради старых сценариев и не используется: командная строка\n"
+    "                      держит таблицу файлов в памяти и рабочего файла не пишет\n"
     "  --retries N         сколько еще раз читать сектор, который не читается, прежде чем считать\n"
     "                      его плохим (от 0 до 99, по умолчанию 1); плохой сектор больше не\n"
     "                      читается, а длинная плохая область перепрыгивается и дочитывается с обоих\n"
@@ -173,10 +170,8 @@ constexpr text::TextPair kRestoreUsage{
     "  --dry-run           print the files as they would be written, one per line, and write\n"
     "                      nothing, not even FOLDER\n"
     "  --volume N          the N-th NTFS volume of IMAGE (1 = the first, the default)\n"
-    "  --work-dir DIR      where the analysis' work file ~DI_Tmp.tmp goes while the command runs\n"
-    "                      (made when missing; as --to, not on the source; default: a folder of\n"
-    "                      its own in the system's temporary folder, removed at the end); the work\n"
-    "                      file is deleted at the end\n"
+    "  --work-dir DIR      accepted for older scripts and not used: the command line keeps the file\n"
+    "                      table in memory and writes no work file\n"
     "  --retries N         how many more times a sector that does not read is read before it counts\n"
     "                      as bad (0 to 99, default 1); a bad sector is not read again, and a long\n"
     "                      bad area is jumped over and read back from its two ends\n"
@@ -225,7 +220,6 @@ struct RestoreRequest {
     SharedOptions shared;
     std::string source;  // a drive letter or an image
     std::filesystem::path target;
-    std::filesystem::path workFolder;  // as given with --work-dir; empty: a temporary one
     recovery::RestoreChoice choice;
     recovery::RestoreMode mode = recovery::RestoreMode::Full;
     bool testGiven = false;
@@ -297,8 +291,8 @@ std::optional<int> readRestoreArguments(const Arguments& args, RestoreRequest& r
             request.withStreams = true;
         } else if (arg == "--dry-run") {
             request.dryRun = true;
-        } else if (arg == "--work-dir" && hasValue && request.workFolder.empty()) {
-            request.workFolder = args[++i];
+        } else if (arg == "--work-dir" && hasValue) {
+            ++i;  // accepted for older scripts: the table stays in memory, no work file is written
         } else if (!haveSource && !arg.empty() && arg[0] != '-') {
             request.source = arg;
             haveSource = true;
@@ -330,14 +324,14 @@ std::optional<int> readRestoreArguments(const Arguments& args, RestoreRequest& r
 
 // Analyses every file of the volume, in use and deleted, and gives the tree as the tree window
 // shows it, and the rest of the analysis' result; nothing, with the message printed, when the
-// analysis does not complete. The work file is not kept.
+// analysis does not complete. The table stays in memory: no work file is written.
 std::optional<recovery::DirectoryTree> analyseEveryFile(const ChosenVolume& volume, const RestoreRequest& request,
-                                                        const std::filesystem::path& workFolder,
                                                         recovery::AnalysisResult& analysed) {
     const recovery::SearchFilter filter = recovery::everyFileFilter();
     recovery::GenerationState generations;
     recovery::AnalysisProgress progress;
-    recovery::AnalysisContext context{filter, generations, progress, workFolder};
+    recovery::AnalysisContext context{filter, generations, progress, {}};
+    context.keepsWorkFile = false;
     if (volume.virtualVolume) {
         printIn(stderr, request.shared.language, texts::kAnalysingVirtualDisk, volume.virtualVolume->diskNumber,
                 static_cast<unsigned long long>(volume.virtualVolume->bootLba));
@@ -345,13 +339,11 @@ std::optional<recovery::DirectoryTree> analyseEveryFile(const ChosenVolume& volu
         printIn(stderr, request.shared.language, texts::kAnalysingVolume, volume.letter);
     }
     recovery::AnalysisResult result = analyseShowingProgress(volume, context, request.shared.language);
-    recovery::removeWorkFile(result);
     if (result.outcome == recovery::AnalysisOutcome::Stopped) {
         printIn(stderr, request.shared.language, texts::kAnalysisStopped);
         return std::nullopt;
     }
     if (result.outcome != recovery::AnalysisOutcome::Completed) {
-        printWriteProblem("restore", result.workFile, result.workFileProblem, request.shared.language);
         const recovery::MessageText message = recovery::analysisMessage(result.outcome, request.shared.language);
         std::fprintf(stderr, "%s\n%s\n", terminalText(message.title).c_str(), terminalText(message.text).c_str());
         return std::nullopt;
@@ -438,22 +430,12 @@ int runRestore(platform::DiskSystem& disks, const Arguments& args) {
     const StopSignals stopSignals;
     ChosenVolume volume;
     if (!chooseVolume(disks, request.source, request.shared, "restore", volume)) return kExitFailed;
-    // Never write on what is being read: neither the restored files nor the work file. An image
-    // or device source counts whole, with every mount and loop device made of it; so does the
-    // disk of a virtual disk. The folders are checked before either is made.
-    if (volume.refusesFolder(request.target, "restore", language) ||
-        (!request.workFolder.empty() && volume.refusesFolder(request.workFolder, "restore", language))) {
-        return kExitFailed;
-    }
+    // Never write on what is being read. An image or device source counts whole, with every
+    // mount and loop device made of it; so does the disk of a virtual disk. The target is checked
+    // before it is made.
+    if (volume.refusesFolder(request.target, "restore", language)) return kExitFailed;
     recovery::AnalysisResult analysed;
-    std::optional<recovery::DirectoryTree> tree;
-    {
-        // The work folder lives as long as the analysis: the one made for this command is removed
-        // with it.
-        std::optional<WorkFolder> workFolder = WorkFolder::open(request.workFolder, "restore", language);
-        if (!workFolder) return kExitFailed;
-        tree = analyseEveryFile(volume, request, workFolder->path(), analysed);
-    }
+    std::optional<recovery::DirectoryTree> tree = analyseEveryFile(volume, request, analysed);
     if (!tree) return stopSignalled() ? stoppedExitCode() : kExitFailed;
 
     const char diskNumber = volume.diskNumber();

@@ -83,7 +83,7 @@ struct VolumeSource {
     char letter(const disk::InventoryState& inventory, int volumeNumber) const;
 };
 
-// Prints on standard error why a file of the program's own (the work file, the listing) was not
+// Prints on standard error why a file of the program's own (the listing) was not
 // written: "salvage COMMAND: PATH is a symbolic link ...". Nothing for WriteProblem::None.
 void printWriteProblem(std::string_view command, const std::filesystem::path& file, platform::WriteProblem problem,
                        text::Language language);

@@ -224,21 +224,23 @@ void nameUnreadableRecords(const FileTable& table, const VolumeRead& read,
 
 // Both kinds of analysis from here on: the MFT read piece by piece and each piece decoded at
 // once, the file table kept in memory (44 bytes a kept record and its name), the tree built on it, and the
-// work file written once from the tree. The work file is created before the long read starts, so
-// a folder that cannot take it is reported at once.
+// work file written once from the tree, when one is kept. The work file is created before the
+// long read starts, so a folder that cannot take it is reported at once.
 void extractAndBuildTree(disk::DiskHandle& handle, const MftSource& source, const std::vector<MftRun>& runs,
                          std::uint64_t volumeStartLba, const VolumeRead& read, AnalysisContext& context,
                          AnalysisResult& result) {
     const VolumeUnits& units = result.units;
     AnalysisProgress& progress = context.progress;
-    result.workFile = (context.workFolder.empty() ? std::filesystem::path(".") : context.workFolder) / kWorkFileName;
     WorkFileWriter workFile;
-    const bool opened = workFile.open(result.workFile);
-    result.workFileIdentity = workFile.identity();
-    if (!opened) {
-        result.outcome = AnalysisOutcome::WorkFileFailed;
-        result.workFileProblem = workFile.problem();
-        return;
+    if (context.keepsWorkFile) {
+        result.workFile = (context.workFolder.empty() ? std::filesystem::path(".") : context.workFolder) / kWorkFileName;
+        const bool opened = workFile.open(result.workFile);
+        result.workFileIdentity = workFile.identity();
+        if (!opened) {
+            result.outcome = AnalysisOutcome::WorkFileFailed;
+            result.workFileProblem = workFile.problem();
+            return;
+        }
     }
     // Each entry counts as the 128 bytes of the work file, more than it takes in memory with its
     // longest name, so the table stays within the limit whatever its names.
@@ -300,7 +302,12 @@ void extractAndBuildTree(disk::DiskHandle& handle, const MftSource& source, cons
         result.entriesWritten = table.size();
 
         if (result.statistics.matchedFiles() == 0) {
-            // No tree: the work file keeps the table as extracted.
+            // No tree: the work file keeps the table as extracted, or without one the result does.
+            if (!context.keepsWorkFile) {
+                result.tree.table = std::move(table);
+                result.outcome = AnalysisOutcome::NoFileMatched;
+                return;
+            }
             for (const FileTableEntry& entry : table) workFile.append(entry, table.name(entry));
             result.outcome = workFile.close() ? AnalysisOutcome::NoFileMatched : AnalysisOutcome::WorkFileFailed;
             result.workFileProblem = workFile.problem();
@@ -327,7 +334,7 @@ void extractAndBuildTree(disk::DiskHandle& handle, const MftSource& source, cons
         removeWorkFile(result);
         return;
     }
-    if (!saveWorkFile(result.tree, workFile)) result.outcome = AnalysisOutcome::WorkFileFailed;
+    if (context.keepsWorkFile && !saveWorkFile(result.tree, workFile)) result.outcome = AnalysisOutcome::WorkFileFailed;
     result.workFileProblem = workFile.problem();
     progress.position.store(progress.maximum.load());
 }
@@ -369,7 +376,11 @@ bool removeWorkFile(const AnalysisResult& result) {
 FileTable extractedTable(const AnalysisResult& result) {
     FileTable entries;
     if (result.outcome != AnalysisOutcome::Completed) {
-        if (!result.workFile.empty()) readWorkFile(result.workFile, entries);
+        if (!result.workFile.empty()) {
+            readWorkFile(result.workFile, entries);
+        } else {
+            entries = result.tree.table;
+        }
         return entries;
     }
     entries = result.tree.table;

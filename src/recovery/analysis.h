@@ -106,6 +106,9 @@ struct AnalysisContext {
     // The MFT is read in pieces of this many bytes (a multiple of the record size); the window's
     // counters follow every piece. Tests take small pieces to watch an analysis half way.
     std::size_t mftPieceBytes = kMftPieceBytes;
+    // The desktop program reads its tree back from the work file; the command line keeps the
+    // table in memory only and writes none (false), which spares it a file of 128 bytes a record.
+    bool keepsWorkFile = true;
 };
 
 // The analysis in its two modes, the body of the worker thread: R, a logical drive, and V, a
@@ -123,7 +126,7 @@ AnalysisResult runAnalysis(platform::DiskSystem& disks, const disk::InventorySta
 
 // The entries the extraction kept, in MFT order, as it made them: the first entries of the
 // tree's table with the folders' placing marks cleared, or, when no tree was built, the work file
-// as written. Empty when there is neither.
+// as written (without a work file: the table as extracted). Empty when there is neither.
 FileTable extractedTable(const AnalysisResult& result);
 // The same, made in place from the tree's own table, which the result then no longer holds: a
 // listing of a million entries needs no copy of them.

@@ -456,8 +456,8 @@ TEST_F(AnalyzeAsFls, MistypedCommandsNameTheirProblem) {
 }
 
 // --listing writes QuenzarSalvage.txt into the current folder, --listing-to into the folder it
-// names (made when missing); in code page 1251 with CR LF line ends. The work file goes to a
-// temporary folder and is gone at the end, --work-dir's too.
+// names (made when missing); in code page 1251 with CR LF line ends. No work file is written,
+// neither in the current folder nor in a --work-dir, which older scripts may still give.
 TEST_F(AnalyzeAsFls, ListingGoesWhereAskedAndNothingElseStays) {
     const Volume volume = fixture("mbr.img");
     const fs::path here = folder_.path() / "here";
@@ -484,8 +484,7 @@ TEST_F(AnalyzeAsFls, ListingGoesWhereAskedAndNothingElseStays) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(run.leftFiles);
     EXPECT_EQ(readFile(elsewhere / "QuenzarSalvage.txt"), listing);
-    EXPECT_TRUE(fs::is_directory(work));
-    EXPECT_TRUE(fs::is_empty(work));
+    EXPECT_FALSE(fs::exists(work));
     EXPECT_EQ(run.err.find("~DI_Tmp.tmp"), std::string::npos) << run.err;
 }
 

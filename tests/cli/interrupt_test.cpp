@@ -116,12 +116,12 @@ TEST_F(TerminalTest, CtrlCDuringAFullRestoreLeavesNoPartialFile) {
     EXPECT_FALSE(std::filesystem::exists(folder_.path() / "~DI_Tmp.tmp"));
 }
 
-TEST_F(TerminalTest, CtrlCDuringTheAnalysisRemovesTheWorkFile) {
+TEST_F(TerminalTest, CtrlCDuringTheAnalysisLeavesNothing) {
     const auto target = folder_.path() / "never";
     const TerminalRun run = runAtTerminal(folder_, restoreArguments(target), "analysing volume");
     ASSERT_TRUE(run.interrupted);
     EXPECT_EQ(run.exitCode, 130) << run.out << run.terminal;
-    EXPECT_NE(run.terminal.find("The analysis was stopped; its work file is removed."), std::string::npos)
+    EXPECT_NE(run.terminal.find("The analysis was stopped."), std::string::npos)
         << run.terminal;
     EXPECT_FALSE(std::filesystem::exists(folder_.path() / "~DI_Tmp.tmp"));
     EXPECT_FALSE(std::filesystem::exists(target));

@@ -73,7 +73,7 @@ std::string imageMd5(const fs::path& image) {
     return runCommand("md5sum < '" + image.string() + "'");
 }
 
-TEST(RestoreOnSourceTest, TargetOrWorkFolderOnTheSourceDiskIsRefused) {
+TEST(RestoreOnSourceTest, TargetOnTheSourceDiskIsRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to attach loop devices and mount with ntfs-3g";
     testsupport::TempFolder folder;
     const fs::path image = folder.path() / "disk.img";
@@ -106,7 +106,6 @@ TEST(RestoreOnSourceTest, TargetOrWorkFolderOnTheSourceDiskIsRefused) {
         {image.string(), onSource, work, onSource},
         {partition, onSource, work, onSource},
         {partition, mount, work, mount},
-        {disk.path(), elsewhere, mount, mount},  // the work file would go onto the source
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.source + " --to " + row.target + " --work-dir " + row.workFolder);
@@ -124,7 +123,8 @@ TEST(RestoreOnSourceTest, TargetOrWorkFolderOnTheSourceDiskIsRefused) {
         EXPECT_EQ(imageMd5(image), before);
     }
 
-    // An analysis alone puts its work file and listing nowhere on the source either.
+    // An analysis alone puts its listing nowhere on the source either, and writes no work file at
+    // all: --work-dir is accepted and nothing goes there.
     int exitCode = -1;
     const std::string analysed =
         runSalvage("analyze '" + disk.path() + "' --listing-to '" + mount.string() + "' --no-tree --work-dir '" + mount.string() + "'", &exitCode);

@@ -69,11 +69,12 @@ struct Analysed {
 };
 
 Analysed analyse(platform::DiskSystem& disks, const SearchFilter& filter, const TempFolder& folder,
-                 GenerationState& generations) {
+                 GenerationState& generations, bool keepsWorkFile = true) {
     disk::InventoryState inventory;
     disk::BuildDiskInventory(inventory, disks);
     AnalysisProgress progress;
     AnalysisContext context{filter, generations, progress, folder.path()};
+    context.keepsWorkFile = keepsWorkFile;
     Analysed analysed;
     analysed.result = runAnalysis(disks, inventory, 'D', context);
     EXPECT_TRUE(progress.finished.load());
@@ -514,6 +515,42 @@ TEST(AnalysisTest, DefaultFilterKeepsMatchingFilesAndEveryFolder) {
     EXPECT_LT(saved.size(), analysed.entries.size());
     EXPECT_TRUE(std::none_of(onDisk.begin(), onDisk.end(), [&](const auto& e) { return onDisk.name(e) == "Temp"; }));
     EXPECT_GT(analysed.result.statistics.filesInUse, analysed.result.statistics.matchedInUse);
+}
+
+// The command line keeps no work file: the same table, tree and statistics come out of memory,
+// whether the tree was built or no file matched, and nothing is written into the folder.
+TEST(AnalysisTest, WithoutAWorkFileTheResultIsTheSame) {
+    struct Case {
+        const char* image;
+        SearchFilter filter;
+        AnalysisOutcome outcome;
+    };
+    const Case cases[] = {{"mbr.img", everyFileFilter(), AnalysisOutcome::Completed},
+                          {"lba0-ntfs.img", SearchFilter{}, AnalysisOutcome::NoFileMatched}};
+    const auto encoded = [](const FileTable& table) {
+        std::vector<EntryBytes> rows;
+        for (std::size_t i = 0; i < table.size(); ++i) rows.push_back(encodeEntry(table[i], table.name(i)));
+        return rows;
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.image);
+        platform::ImageDiskSystem disks({(testsupport::fixtureDir() / row.image).string()});
+        TempFolder withFile, without;
+        GenerationState firstGenerations, secondGenerations;
+        const Analysed kept = analyse(disks, row.filter, withFile, firstGenerations);
+        const Analysed inMemory = analyse(disks, row.filter, without, secondGenerations, false);
+        ASSERT_EQ(kept.result.outcome, row.outcome);
+        ASSERT_EQ(inMemory.result.outcome, row.outcome);
+        EXPECT_TRUE(std::filesystem::exists(kept.result.workFile));
+        EXPECT_TRUE(inMemory.result.workFile.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(without.path()));
+        EXPECT_GT(inMemory.entries.size(), 0u);
+        EXPECT_EQ(encoded(inMemory.entries), encoded(kept.entries));
+        if (row.outcome == AnalysisOutcome::Completed) {
+            EXPECT_EQ(encoded(savedTable(inMemory.result.tree)), encoded(savedTable(kept.result.tree)));
+        }
+        EXPECT_EQ(inMemory.result.statistics.matchedFiles(), kept.result.statistics.matchedFiles());
+    }
 }
 
 // The volume of a partition as the virtual-disk dialogs would model it: its $MFT record read from

@@ -134,8 +134,9 @@ TEST(AnalyzeCommandTest, DamagedMftSizeIsReadAsFarAsTheRunsGoAndShown) {
         << out;
 }
 
-// A link planted under the name of the work file or the listing is never written through: the
-// analysis says so, the link's target keeps its bytes and the link stays.
+// A link planted under the name of the listing is never written through: the analysis says so,
+// the link's target keeps its bytes and the link stays. One under the desktop program's work-file
+// name is not even looked at, as the command line writes no work file.
 TEST(AnalyzeCommandTest, PlantedLinksAreRefusedAndKept) {
     TempFolder folder;
     const std::string image = (testsupport::fixtureDir() / "mbr.img").string();
@@ -143,19 +144,24 @@ TEST(AnalyzeCommandTest, PlantedLinksAreRefusedAndKept) {
     std::ofstream(victim) << "precious";
     const std::string command = "analyze '" + image + "' --listing-to '" + folder.path().string() + "' --work-dir '" +
                                 folder.path().string() + "'";
-    for (const char* name : {"~DI_Tmp.tmp", "QuenzarSalvage.txt"}) {
-        SCOPED_TRACE(name);
-        const auto link = folder.path() / name;
+    struct Case {
+        const char* name;
+        bool refused;
+    };
+    for (const Case& row : {Case{"~DI_Tmp.tmp", false}, Case{"QuenzarSalvage.txt", true}}) {
+        SCOPED_TRACE(row.name);
+        const auto link = folder.path() / row.name;
         std::filesystem::create_symlink(victim, link);
         int exitCode = -1;
         const std::string out = runSalvage(command, &exitCode);
-        EXPECT_NE(out.find(link.string() + " is a symbolic link"), std::string::npos) << out;
-        // No work file, no analysis; a listing that cannot be written makes the command fail too.
-        EXPECT_EQ(exitCode, 1) << out;
+        EXPECT_EQ(out.find(link.string() + " is a symbolic link") != std::string::npos, row.refused) << out;
+        // A listing that cannot be written makes the command fail.
+        EXPECT_EQ(exitCode, row.refused ? 1 : 0) << out;
         EXPECT_TRUE(std::filesystem::is_symlink(link));
         std::ifstream in(victim);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "precious");
         std::filesystem::remove(link);
+        std::filesystem::remove(folder.path() / "QuenzarSalvage.txt");
     }
 }
 

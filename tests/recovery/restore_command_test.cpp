@@ -247,9 +247,9 @@ TEST(RestoreCommandTest, RealNamesComeBackAsTheVolumeHoldsThem) {
     EXPECT_NE(tree.find("ab?.txt", tree.find("ab?.txt") + 1), std::string::npos) << tree;
 }
 
-// A link planted where the analysis puts its work file: the restore stops with the reason, writes
-// nothing through the link, and leaves the link, which it did not make, where it is.
-TEST(RestoreCommandTest, PlantedWorkFileLinkIsRefusedAndKept) {
+// A link planted where the desktop program puts its work file is left alone: the command line
+// writes no work file, so the restore goes on, writes nothing through the link and keeps it.
+TEST(RestoreCommandTest, PlantedWorkFileLinkIsLeftAlone) {
     TempFolder folder;
     const std::string image = (testsupport::fixtureDir() / "mbr.img").string();
     const auto victim = folder.path() / "victim.txt";
@@ -261,11 +261,10 @@ TEST(RestoreCommandTest, PlantedWorkFileLinkIsRefusedAndKept) {
     const std::string out = runSalvage("restore '" + image + "' --all --work-dir '" + folder.path().string() +
                                            "' --to '" + target.string() + "'",
                                        &exitCode);
-    EXPECT_EQ(exitCode, 1) << out;
-    EXPECT_NE(out.find(link.string() + " is a symbolic link"), std::string::npos) << out;
+    EXPECT_EQ(exitCode, 0) << out;
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(runCommand("cat '" + victim.string() + "'"), "precious");
-    EXPECT_TRUE(filesWithMd5(target).empty());
+    EXPECT_FALSE(filesWithMd5(target).empty());
 }
 
 // The image being read is never the folder written into, nor a path through it; a folder beside
