@@ -5,7 +5,7 @@
 //   build/linux/bench/analysis_floor_bench IMAGE [RUNS] [--cold]
 //
 // IMAGE is a disk image whose first NTFS volume is analysed (all files, deleted ones too, the
-// tree, the work file in a temporary folder). With --cold the page cache is dropped before every
+// tree, and the work file the desktop program keeps, in a temporary folder). With --cold the page cache is dropped before every
 // timed run (root only), so both figures include reading from the disk.
 #include <fcntl.h>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 # Makes (once, cached in build/bench/, by make-large-volume.sh) an NTFS volume with mkntfs and
 # fills it through the ntfs-3g FUSE driver: FOLDERS folders, FILES small files spread over them,
 # every third file deleted again. Then, with the volume in the page cache, times
-#   salvage analyze IMAGE --all-files --deleted --no-tree   (MFT read, extraction, tree, work file)
+#   salvage analyze IMAGE --all-files --deleted --no-tree   (MFT read, extraction, tree)
 #   the same with the tree printed (to /dev/null)
 #   ntfsundelete --scan IMAGE                     (lists deleted files only, no tree)
 #   fls -r -p -d IMAGE                            (deleted entries with their paths)
@@ -39,8 +39,8 @@ seconds() {  # seconds COMMAND...: wall time of the second of two runs
   once "$@"
 }
 echo "== $files files in $folders folders"
-ours=$(seconds "$salvage" analyze "$image" --all-files --deleted --no-tree --work-dir "$work")
-printed=$(seconds "$salvage" analyze "$image" --all-files --deleted --work-dir "$work")
+ours=$(seconds "$salvage" analyze "$image" --all-files --deleted --no-tree)
+printed=$(seconds "$salvage" analyze "$image" --all-files --deleted)
 undelete=$(seconds ntfsundelete --scan "$image")
 # fls takes minutes on a large volume: one run, the volume being in the page cache already.
 fls_time=$(once fls -r -p -d "$image")

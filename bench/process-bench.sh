@@ -9,7 +9,7 @@
 # make-large-volume.sh make them. Each line gives the median of the runs (wall, user and system
 # seconds, peak memory) and the wall time against the floor's median:
 #   floor                            the $MFT's runs read by dd
-#   analyze --no-tree                the whole analysis (MFT read, extraction, tree, work file)
+#   analyze --no-tree                the whole analysis (MFT read, extraction, tree)
 #   analyze --json / --bodyfile      the same with every record listed
 #   restore 100,000 files            at most 100,000 files of the volume written to a new folder,
 #                                    the cost a file beside the analysis' (needs 'file00*' names)
@@ -88,8 +88,7 @@ PY
 echo "== $image, $([[ $cold -eq 1 ]] && echo cold || echo warm) cache, median of $runs runs"
 cat "$image" > /dev/null
 measure floor bash "$work/floor.sh" "$image" "$work/mft-runs"
-measure "analyze --no-tree" "$salvage" analyze "$image" --no-tree --work-dir "$work/w"
-measure "analyze --json" "$salvage" analyze "$image" --json --work-dir "$work/w"
-measure "analyze --bodyfile" "$salvage" analyze "$image" --bodyfile --work-dir "$work/w"
-measure "restore 100,000 files" "$salvage" restore "$image" --pattern 'file00*' --to "$work/restored" \
-  --work-dir "$work/w"
+measure "analyze --no-tree" "$salvage" analyze "$image" --no-tree
+measure "analyze --json" "$salvage" analyze "$image" --json
+measure "analyze --bodyfile" "$salvage" analyze "$image" --bodyfile
+measure "restore 100,000 files" "$salvage" restore "$image" --pattern 'file00*' --to "$work/restored"
